@@ -1,0 +1,19 @@
+# Compiler settings shared by every target of the project.
+
+set(LEAFORAX_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
+
+if(LEAFORAX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Applies the project's warnings (and -Werror when asked) to one of our own targets.
+function(leaforax_target_warnings target)
+  target_compile_options(${target} PRIVATE ${LEAFORAX_WARNINGS})
+  if(LEAFORAX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

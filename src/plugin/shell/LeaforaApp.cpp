@@ -1,0 +1,65 @@
+#include "shell/LeaforaApp.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// The plug-in's own folder under the user's configuration folder.
+constexpr const char* kAppFolder = "/Korvello/Leaforax";
+
+}  // namespace
+
+CLeaforaApp::~CLeaforaApp() {
+  ExitInstance();
+}
+
+void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string& configFolder) {
+  modulePath_ = modulePath;
+  // With no configuration folder the paths start at the root, as on a system
+  // that cannot name one.
+  const std::string appFolder = configFolder + kAppFolder;
+  settingsStorePath_ = appFolder + "/Leafora.cfs";
+  // The help pages are installed in a "help" folder beside the library.
+  helpFilePath_ = (std::filesystem::path(modulePath).parent_path() / "help" / "index.html").string();
+  logPath_ = appFolder + "/Leafora.log";
+  log_.Open(logPath_, modulePath_);
+}
+
+void CLeaforaApp::ExitInstance() {
+  log_.Close(modulePath_);
+}
+
+std::string UserConfigurationFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    return xdg;
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return std::string(home) + "/.config";
+  }
+  return {};
+}
+
+std::string PluginModulePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PluginModulePath), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(info.dli_fname, ec);
+  return ec ? std::string(info.dli_fname) : absolute.lexically_normal().string();
+}
+
+CLeaforaApp& TheApp() {
+  static CLeaforaApp app;
+  static const bool initialised = [] {
+    app.InitInstance(PluginModulePath(), UserConfigurationFolder());
+    return true;
+  }();
+  (void)initialised;
+  return app;
+}

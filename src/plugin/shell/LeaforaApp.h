@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/Log.h"
+
+#include <string>
+
+// The plug-in library's application object: it fixes where the plug-in keeps its
+// files and runs the log from library load to library unload.
+class CLeaforaApp {
+public:
+  static constexpr const char* kCompanyKey = "Korvello";
+  static constexpr const char* kApplicationName = "Leaforax Plug-in";
+
+  CLeaforaApp() = default;
+  ~CLeaforaApp();
+  CLeaforaApp(const CLeaforaApp&) = delete;
+  CLeaforaApp& operator=(const CLeaforaApp&) = delete;
+
+  // Library load: computes the paths under `configFolder` (the user's
+  // configuration folder; empty when there is none) and opens the log.
+  void InitInstance(const std::string& modulePath, const std::string& configFolder);
+  // Library unload: closes the log with its summary. Safe to call twice.
+  void ExitInstance();
+
+  const std::string& ModulePath() const { return modulePath_; }
+  const std::string& SettingsStorePath() const { return settingsStorePath_; }
+  const std::string& HelpFilePath() const { return helpFilePath_; }
+  const std::string& LogPath() const { return logPath_; }
+  CLogFile& Log() { return log_; }
+
+private:
+  std::string modulePath_;
+  std::string settingsStorePath_;
+  std::string helpFilePath_;
+  std::string logPath_;
+  CLogFile log_;
+};
+
+// "$XDG_CONFIG_HOME" (or "~/.config" when unset or not absolute), or empty when
+// neither gives a folder.
+std::string UserConfigurationFolder();
+
+// Full path of the plug-in library file.
+std::string PluginModulePath();
+
+// The process's application object, created and initialised on first use.
+CLeaforaApp& TheApp();

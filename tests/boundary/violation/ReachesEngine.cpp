@@ -1,0 +1,2 @@
+// Not compiled: the plug-in boundary check must refuse this include.
+#include "../../pdf/DocumentSummary.h"

@@ -1,0 +1,48 @@
+#include "support/TestPaths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace testing_support {
+
+std::filesystem::path CorpusDir() {
+  if (const char* dir = std::getenv("LEAFORAX_CORPUS"); dir != nullptr && dir[0] != '\0') {
+    return dir;
+  }
+  return std::filesystem::path(LEAFORAX_CORPUS_DIR).lexically_normal();
+}
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir(), ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".pdf") {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    files.emplace_back(kCorpusMissing);
+  }
+  return files;
+}
+
+std::string CorpusTestName(const std::string& file) {
+  std::string name = std::filesystem::path(file).stem().string();
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  return name;
+}
+
+std::filesystem::path TestOutputDir(const std::string& name) {
+  const char* root = std::getenv("LEAFORAX_TEST_OUTPUT");
+  const std::filesystem::path dir =
+      std::filesystem::path(root != nullptr && root[0] != '\0' ? root : LEAFORAX_DEFAULT_TEST_OUTPUT) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The shared corpus folder (../shared/corpus beside the source tree, or
+// $LEAFORAX_CORPUS when set).
+std::filesystem::path CorpusDir();
+
+// The corpus PDFs, sorted by name. When the folder is absent the list holds the
+// single entry kCorpusMissing, so that a parameterised suite still runs one case
+// and skips it with a clear message (see SkipWhenCorpusMissing).
+inline constexpr const char* kCorpusMissing = "corpus-missing";
+std::vector<std::string> CorpusFiles();
+
+// A test-friendly name for a corpus file (letters and digits only).
+std::string CorpusTestName(const std::string& file);
+
+// A fresh, empty folder for one test's output under $LEAFORAX_TEST_OUTPUT.
+std::filesystem::path TestOutputDir(const std::string& name);
+
+}  // namespace testing_support
+
+// Skips the current test with one clear message when the corpus is absent.
+#define SKIP_WHEN_CORPUS_MISSING(file)                                                                          \
+  do {                                                                                                          \
+    if ((file) == ::testing_support::kCorpusMissing) {                                                          \
+      GTEST_SKIP() << "corpus folder " << ::testing_support::CorpusDir() << " not found; corpus tests skipped"; \
+    }                                                                                                           \
+  } while (0)
