@@ -1,0 +1,114 @@
+#include "host/HostError.h"
+#include "host/ParamDict.h"
+
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using host::ParamDict;
+
+ParamDict Sample() {
+  ParamDict d;
+  d.PutInt("PageSelection", 2);
+  d.PutDouble("ScaleX", 0.5);
+  d.PutBool("ScaleMedia", false);
+  d.PutText("Name", "Caf\xC3\xA9");
+  ParamDict& margins = d.PutDict("Margins");
+  margins.PutDouble("Left", 36.0);
+  margins.PutDouble("Top", 1.0);
+  return d;
+}
+
+TEST(ParamDict, TypedGetAndPutKeepInsertionOrder) {
+  ParamDict d = Sample();
+  EXPECT_EQ(d.Keys(), (std::vector<std::string>{"PageSelection", "ScaleX", "ScaleMedia", "Name", "Margins"}));
+  EXPECT_EQ(d.GetInt("PageSelection"), 2);
+  EXPECT_EQ(d.GetDouble("PageSelection"), 2.0) << "an integer reads as a double";
+  EXPECT_EQ(d.GetInt("ScaleX"), std::nullopt) << "a double does not read as an integer";
+  EXPECT_EQ(d.GetBool("ScaleMedia"), false);
+  EXPECT_EQ(d.GetText("Name"), "Caf\xC3\xA9");
+  EXPECT_EQ(d.GetText("Missing"), std::nullopt);
+  ASSERT_NE(d.GetDict("Margins"), nullptr);
+  EXPECT_EQ(d.GetDict("Margins")->GetDouble("Left"), 36.0);
+  EXPECT_EQ(d.TypeOf("Margins"), ParamDict::Type::kDict);
+  EXPECT_EQ(d.TypeOf("Missing"), ParamDict::Type::kNone);
+
+  d.PutText("PageSelection", "all");  // replaced in place, with its new type
+  EXPECT_EQ(d.Keys().front(), "PageSelection");
+  EXPECT_EQ(d.GetText("PageSelection"), "all");
+  EXPECT_TRUE(d.Remove("ScaleX"));
+  EXPECT_FALSE(d.Remove("ScaleX"));
+  EXPECT_EQ(d.Size(), 4u);
+}
+
+TEST(ParamDict, CopiesAreDeep) {
+  ParamDict original = Sample();
+  ParamDict copy = original;
+  copy.GetDict("Margins")->PutDouble("Left", 99.0);
+  EXPECT_EQ(original.GetDict("Margins")->GetDouble("Left"), 36.0);
+  EXPECT_NE(copy, original);
+}
+
+TEST(ParamDict, MergeModes) {
+  ParamDict defaults;
+  defaults.PutInt("PageSelection", 0);
+  defaults.PutDouble("ScaleX", 1.0);
+  defaults.PutDict("Margins").PutDouble("Bottom", 0.0);
+
+  ParamDict step = Sample();
+  step.Merge(defaults, ParamDict::kMergeKeepExisting);
+  EXPECT_EQ(step.GetInt("PageSelection"), 2) << "what is set is kept";
+  EXPECT_EQ(step.GetDouble("ScaleX"), 0.5);
+  EXPECT_EQ(step.GetDict("Margins")->GetDouble("Left"), 36.0);
+  EXPECT_EQ(step.GetDict("Margins")->GetDouble("Bottom"), 0.0) << "gaps are filled at any depth";
+
+  ParamDict out;
+  out.PutText("Stale", "x");
+  out.Merge(defaults, ParamDict::kMergeReplace);
+  out.Merge(Sample(), ParamDict::kMergeReplace);
+  EXPECT_EQ(out.GetInt("PageSelection"), 2);
+  EXPECT_EQ(*out.GetDict("Margins"), *Sample().GetDict("Margins")) << "a nested dictionary is replaced whole";
+  EXPECT_TRUE(out.Has("Stale"));
+}
+
+TEST(ParamDict, JsonRoundTripKeepsTypesAndOrder) {
+  const ParamDict d = Sample();
+  const ParamDict back = host::ParamDictFromJson(host::ParamDictToJson(d));
+  EXPECT_EQ(back, d);
+  EXPECT_EQ(back.TypeOf("ScaleX"), ParamDict::Type::kDouble);
+
+  ParamDict whole;
+  whole.PutDouble("One", 1.0);
+  EXPECT_EQ(host::ParamDictFromJson(host::ParamDictToJson(whole)).TypeOf("One"), ParamDict::Type::kDouble)
+      << "a whole double stays a double";
+}
+
+TEST(ParamDict, JsonThatIsNotADictionaryIsRefused) {
+  for (const char* json : {"[1, 2]", "{\"a\": [1]}", "{\"a\": null}", "{\"a\": 4294967296}", "{\"a\": ", "",
+                           "{\"a\": {\"b\": [true]}}"}) {
+    EXPECT_THROW(host::ParamDictFromJson(json), host::HostError) << json;
+  }
+  try {
+    host::ParamDictFromJson("{\"Outer\": {\"Inner\": []}}");
+  } catch (const host::HostError& e) {
+    EXPECT_NE(e.Message().find("Outer.Inner"), std::string::npos) << "the message names the key: " << e.Message();
+  }
+}
+
+TEST(ParamDict, FilesRoundTripAndFailClearly) {
+  const auto dir = testing_support::TestOutputDir("param-dict-files");
+  const std::string path = (dir / "settings.json").string();
+  host::WriteParamDictFile(path, Sample());
+  EXPECT_EQ(host::ReadParamDictFile(path), Sample());
+
+  std::ofstream(dir / "corrupt.json") << "{\"a\": tru";
+  EXPECT_THROW(host::ReadParamDictFile((dir / "corrupt.json").string()), host::HostError);
+  EXPECT_THROW(host::ReadParamDictFile((dir / "missing.json").string()), host::HostError);
+  EXPECT_THROW(host::WriteParamDictFile((dir / "no" / "such" / "x.json").string(), Sample()), host::HostError);
+}
+
+}  // namespace
