@@ -8,6 +8,9 @@ if(LEAFORAX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # GCC's flow analysis sees sanitizer instrumentation as uninitialised reads
+  # (false positives inside libstdc++ itself, e.g. <regex>).
+  list(APPEND LEAFORAX_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
 # Applies the project's warnings (and -Werror when asked) to one of our own targets.
