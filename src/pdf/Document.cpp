@@ -1,0 +1,341 @@
+#include "pdf/Document.h"
+
+#include "host/AtomicFile.h"
+#include "host/HostError.h"
+#include "pdf/EngineSupport.h"
+#include "pdf/Page.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace pdf {
+namespace {
+
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+}  // namespace
+
+Document::Document(Key) {
+  qpdf_.setSuppressWarnings(true);
+  slots_.push_back(QPDFObjectHandle::newNull());
+}
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::Open(const std::string& path, const std::optional<std::string>& password) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) {
+    throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": no such file");
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": not a regular file");
+  }
+
+  auto doc = std::make_unique<Document>(Key{});
+  try {
+    doc->qpdf_.processFile(path.c_str(), password ? password->c_str() : nullptr);
+  } catch (const QPDFExc& e) {
+    if (e.getErrorCode() == qpdf_e_password) {
+      throw host::HostError(host::kErrBadPassword, Quoted(path) + (password ? " is encrypted and the password is wrong"
+                                                                            : " is encrypted and needs a password"));
+    }
+    throw host::HostError(host::kErrBadPdf, "cannot read " + Quoted(path) + ": " + e.getMessageDetail());
+  } catch (const QPDFSystemError& e) {
+    throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": " + e.what());
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrBadPdf, "cannot read " + Quoted(path) + ": " + e.what());
+  }
+
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    doc->input_ = FileId{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+  }
+  try {
+    // Every page then holds its own /MediaBox, /CropBox, /Rotate and
+    // /Resources, so pages can be reordered freely and the tree written flat.
+    doc->qpdf_.pushInheritedAttributesToPage();
+    doc->LoadPages();
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrBadPdf, "cannot read the pages of " + Quoted(path) + ": " + e.what());
+  }
+  doc->path_ = path;
+  return doc;
+}
+
+std::unique_ptr<Document> Document::Create() {
+  auto doc = std::make_unique<Document>(Key{});
+  doc->qpdf_.emptyPDF();
+  doc->LoadPages();
+  return doc;
+}
+
+void Document::LoadPages() {
+  const std::vector<QPDFObjectHandle>& all = qpdf_.getAllPages();
+  order_.reserve(all.size());
+  pages_.reserve(all.size());
+  for (const QPDFObjectHandle& dict : all) {
+    auto page = std::make_unique<Page>(*this, dict);
+    order_.push_back(page.get());
+    pages_.emplace(page.get(), std::move(page));
+  }
+  indexValid_ = false;
+}
+
+std::uintmax_t Document::FileSize() const {
+  if (path_.empty()) {
+    return 0;
+  }
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+  return ec ? 0 : size;
+}
+
+std::string Document::PdfVersion() const {
+  return savedVersion_ ? *savedVersion_ : qpdf_.getPDFVersion();
+}
+
+// --- pages ---
+
+void Document::BadIndex(const char* what, int index) const {
+  throw host::HostError(host::kErrBadParameter, std::string(what) + " " + std::to_string(index) +
+                                                    " is out of range (the document has " +
+                                                    std::to_string(PageCount()) + " pages)");
+}
+
+Page& Document::PageAt(int index) {
+  if (index < 0 || index >= PageCount()) {
+    BadIndex("page index", index);
+  }
+  return *order_[static_cast<std::size_t>(index)];
+}
+
+void Document::RenumberPages() {
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    order_[i]->index_ = static_cast<int>(i);
+  }
+  indexValid_ = true;
+}
+
+int Document::IndexOf(const Page& page) {
+  if (page.deleted_) {
+    throw host::HostError(host::kErrBadParameter, "the page has been deleted from its document");
+  }
+  if (!indexValid_) {
+    RenumberPages();
+  }
+  return page.index_;
+}
+
+Page* Document::FindPage(const host::PDPageObject* handle) {
+  const auto it = pages_.find(handle);
+  return it == pages_.end() ? nullptr : it->second.get();
+}
+
+void Document::Acquire(Page& page) {
+  if (page.refs_ == std::numeric_limits<int>::max()) {
+    throw host::HostError(host::kErrBadParameter, "page acquired too often");
+  }
+  ++page.refs_;
+}
+
+void Document::Release(Page& page) {
+  if (page.refs_ == 0) {
+    throw host::HostError(host::kErrBadParameter, "page released more often than it was acquired");
+  }
+  if (--page.refs_ == 0 && page.deleted_) {
+    pages_.erase(&page);
+  }
+}
+
+Page& Document::CreatePage(int afterIndex, const host::ASFixedRect& mediaBox) {
+  const int after = std::clamp(afterIndex, -1, PageCount() - 1);
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  dict.replaceKey("/MediaBox", engine::RectArray(mediaBox));
+  dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  dict.replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf_, std::string()));
+  dict = qpdf_.makeIndirectObject(dict);
+
+  auto owned = std::make_unique<Page>(*this, dict);
+  Page& page = *owned;
+  order_.insert(order_.begin() + (after + 1), &page);
+  pages_.emplace(&page, std::move(owned));
+  page.refs_ = 1;
+  indexValid_ = false;
+  modified_ = true;
+  return page;
+}
+
+void Document::DeletePages(int first, int last) {
+  if (first < 0 || first >= PageCount()) {
+    BadIndex("first page", first);
+  }
+  if (last < first || last >= PageCount()) {
+    throw host::HostError(host::kErrBadParameter, "last page " + std::to_string(last) + " is out of range (first is " +
+                                                      std::to_string(first) + ", the document has " +
+                                                      std::to_string(PageCount()) + " pages)");
+  }
+  const auto begin = order_.begin() + first;
+  const auto end = order_.begin() + last + 1;
+  for (auto it = begin; it != end; ++it) {
+    Page* page = *it;
+    page->deleted_ = true;
+    removed_.push_back(page->dict_);
+    // An acquired page lives on until its last release.
+    if (page->refs_ == 0) {
+      pages_.erase(page);
+    }
+  }
+  order_.erase(begin, end);
+  indexValid_ = false;
+  modified_ = true;
+}
+
+void Document::MovePage(int afterIndex, int index) {
+  const int count = PageCount();
+  if (index < 0 || index >= count) {
+    BadIndex("page index", index);
+  }
+  if (afterIndex < -1 || afterIndex >= count) {
+    BadIndex("target index", afterIndex);
+  }
+  // One shift of the pointers in between: O(distance), no qpdf work.
+  const int to = afterIndex < index ? afterIndex + 1 : afterIndex;
+  if (to == index) {
+    return;
+  }
+  const auto at = [this](int i) { return order_.begin() + i; };
+  Page* page = order_[static_cast<std::size_t>(index)];
+  if (to < index) {
+    std::move_backward(at(to), at(index), at(index + 1));
+  } else {
+    std::move(at(index + 1), at(to + 1), at(index));
+  }
+  order_[static_cast<std::size_t>(to)] = page;
+  indexValid_ = false;
+  modified_ = true;
+}
+
+// --- saving ---
+
+bool Document::IsInputFile(const std::string& target) const {
+  struct stat info {};
+  return input_ && ::stat(target.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_dev) == input_->device &&
+         static_cast<std::uintmax_t>(info.st_ino) == input_->inode;
+}
+
+void Document::DetachFromInput() {
+  // qpdf reads objects and stream data from its input on demand. Before the
+  // input is replaced, pull everything into memory so that the document never
+  // reads the replaced file and every handle into it stays valid.
+  for (QPDFObjectHandle& object : qpdf_.getAllObjects()) {
+    if (!object.isStream()) {
+      continue;
+    }
+    QPDFObjectHandle type = object.getDict().getKey("/Type");
+    if (type.isName() && (type.getName() == "/XRef" || type.getName() == "/ObjStm")) {
+      continue;  // the writer builds its own
+    }
+    try {
+      // Raw data: the filters stay as they are, an uninitialised handle keeps them.
+      object.replaceStreamData(object.getRawStreamData(), QPDFObjectHandle(), QPDFObjectHandle());
+    } catch (const std::exception&) {
+      // Unreadable data stays where it is; the writer meets it as it would have.
+    }
+  }
+  detached_ = true;
+}
+
+void Document::RebuildPageTree() {
+  QPDFObjectHandle root = qpdf_.getRoot();
+  QPDFObjectHandle pages = root.getKey("/Pages");
+  if (!pages.isDictionary() || !pages.isIndirect()) {
+    pages = qpdf_.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    root.replaceKey("/Pages", pages);
+  }
+  std::vector<QPDFObjectHandle> kids;
+  kids.reserve(order_.size());
+  for (Page* page : order_) {
+    page->dict_.replaceKey("/Parent", pages);
+    kids.push_back(page->dict_);
+  }
+  // Deleted pages may still be the target of outlines or links; without a parent
+  // they no longer pull the old intermediate nodes into the file.
+  for (QPDFObjectHandle& dict : removed_) {
+    dict.removeKey("/Parent");
+  }
+  removed_.clear();
+  pages.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+  pages.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+  pages.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(order_.size())));
+  pages.removeKey("/Parent");
+  // Every page holds its own copies since open.
+  for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+    pages.removeKey(key);
+  }
+  qpdf_.updateAllPagesCache();
+}
+
+void Document::Save(const std::string& target) {
+  if (target.empty()) {
+    throw host::HostError(host::kErrBadParameter, "cannot save a document without a file name");
+  }
+  if (!detached_ && IsInputFile(target)) {
+    DetachFromInput();
+  }
+  RebuildPageTree();
+
+  host::AtomicFile file(target);
+  std::string version;
+  try {
+    QPDFWriter writer(qpdf_, file.TempPath().c_str());
+    writer.write();
+    version = writer.getFinalVersion();
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrFileWrite, "cannot write " + Quoted(target) + ": " + e.what());
+  }
+  file.Commit();
+  path_ = target;
+  savedVersion_ = version;
+  modified_ = false;
+}
+
+// --- Cos slots ---
+
+host::CosObj Document::Handle(const QPDFObjectHandle& object) {
+  if (!object.isInitialized() || (!object.isIndirect() && object.isDirectNull())) {
+    return {this, 0};
+  }
+  if (slots_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw host::HostError(host::kErrGeneral, "too many objects handed out for one document");
+  }
+  if (object.isIndirect()) {
+    const auto [it, added] = indirectSlots_.try_emplace(object.getObjGen(), static_cast<std::uint32_t>(slots_.size()));
+    if (added) {
+      slots_.push_back(object);
+    }
+    return {this, it->second};
+  }
+  slots_.push_back(object);
+  return {this, static_cast<std::uint32_t>(slots_.size() - 1)};
+}
+
+QPDFObjectHandle Document::Object(std::uint32_t slot) const {
+  if (slot >= slots_.size()) {
+    throw host::HostError(host::kErrBadParameter,
+                          "object handle " + std::to_string(slot) + " does not belong to this document");
+  }
+  return slots_[slot];
+}
+
+}  // namespace pdf

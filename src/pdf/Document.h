@@ -1,0 +1,120 @@
+#pragma once
+
+#include "host/ASTypes.h"
+#include "host/Cos.h"
+#include "host/PDModel.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pdf {
+
+class Page;
+
+// An open document: the qpdf object, the engine's own page order and the Cos
+// slot table.
+//
+// Pages are kept in a vector of page objects the document owns; moves, deletes
+// and inserts change only that vector, and the page tree is rewritten once, flat,
+// when the document is saved. Every page carries its own inheritable attributes
+// (pushed down at open), so the flat tree loses nothing, and because pages keep
+// their dictionaries, outlines, links, destinations and widgets that point at
+// them stay right.
+class Document final : public host::PDDocObject, public host::CosDocObject {
+public:
+  // Opens a file; raises kErrFileOpen, kErrBadPassword or kErrBadPdf.
+  static std::unique_ptr<Document> Open(const std::string& path, const std::optional<std::string>& password);
+  // A document without pages and without a file.
+  static std::unique_ptr<Document> Create();
+
+  ~Document() override;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  QPDF& Qpdf() { return qpdf_; }
+  const std::string& Path() const { return path_; }
+  std::uintmax_t FileSize() const;
+  std::string PdfVersion() const;
+  bool IsModified() const { return modified_; }
+  void MarkModified() { modified_ = true; }
+  // Warnings qpdf met while reading or repairing the file.
+  std::size_t WarningCount() const { return qpdf_.numWarnings(); }
+
+  // Writes the document through a temporary file renamed over `target`; the
+  // document then refers to `target` and counts as unmodified.
+  void Save(const std::string& target);
+
+  // --- pages ---
+  int PageCount() const { return static_cast<int>(order_.size()); }
+  Page& PageAt(int index);  // raises kErrBadParameter when out of range
+  // The page's index; raises kErrBadParameter for a deleted page.
+  int IndexOf(const Page& page);
+  // The document's page object behind a handle, or nullptr when the handle is
+  // not a live page of this document.
+  Page* FindPage(const host::PDPageObject* handle);
+  void Acquire(Page& page);
+  void Release(Page& page);
+  Page& CreatePage(int afterIndex, const host::ASFixedRect& mediaBox);
+  void DeletePages(int first, int last);
+  void MovePage(int afterIndex, int index);
+
+  // --- Cos slots ---
+  // The slot for an object: indirect objects keep one slot for the life of the
+  // document; direct objects get a new slot each time (they have no identity).
+  host::CosObj Handle(const QPDFObjectHandle& object);
+  // The object in a slot of this document; raises kErrBadParameter when out of range.
+  QPDFObjectHandle Object(std::uint32_t slot) const;
+
+private:
+  struct Key {};  // lets only Open and Create construct
+
+public:
+  explicit Document(Key);
+
+private:
+  void LoadPages();
+  void RenumberPages();
+  void RebuildPageTree();
+  void DetachFromInput();
+  bool IsInputFile(const std::string& target) const;
+  [[noreturn]] void BadIndex(const char* what, int index) const;
+
+  struct ObjGenHash {
+    std::size_t operator()(const QPDFObjGen& og) const noexcept {
+      return std::hash<long long>()((static_cast<long long>(og.getObj()) << 20) ^ og.getGen());
+    }
+  };
+
+  QPDF qpdf_;
+  std::string path_;
+  std::optional<std::string> savedVersion_;  // the version the last save wrote
+  bool modified_ = false;
+
+  // The input qpdf reads lazily, identified by device and inode so that a save
+  // over it is recognised under any name.
+  struct FileId {
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
+  };
+  std::optional<FileId> input_;
+  bool detached_ = false;  // all input data loaded into memory
+
+  std::vector<Page*> order_;
+  std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;
+  std::vector<QPDFObjectHandle> removed_;  // dictionaries of deleted pages
+  bool indexValid_ = false;
+
+  std::vector<QPDFObjectHandle> slots_;
+  std::unordered_map<QPDFObjGen, std::uint32_t, ObjGenHash> indirectSlots_;
+};
+
+}  // namespace pdf

@@ -1,0 +1,78 @@
+#include "pdf/EngineSupport.h"
+
+#include "host/HostError.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <new>
+
+namespace pdf::engine {
+
+void RethrowAsHostError() {
+  try {
+    throw;
+  } catch (const host::HostError&) {
+    throw;
+  } catch (const QPDFExc& e) {
+    throw host::HostError(host::kErrBadPdf, e.what());
+  } catch (const QPDFSystemError& e) {
+    throw host::HostError(host::kErrFileRead, e.what());
+  } catch (const std::bad_alloc&) {
+    throw host::HostError(host::kErrGeneral, "out of memory");
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrGeneral, e.what());
+  } catch (...) {
+    throw host::HostError(host::kErrGeneral, "unexpected error in the PDF engine");
+  }
+}
+
+QPDFObjectHandle NumberObject(double value) {
+  if (!std::isfinite(value)) {
+    throw host::HostError(host::kErrBadParameter, "a PDF number must be finite");
+  }
+  if (value == std::trunc(value) && std::abs(value) < 9.0e15) {
+    return QPDFObjectHandle::newInteger(static_cast<long long>(value));
+  }
+  // PDF reals have no exponent: the fixed format, shortest round trip.
+  std::array<char, 400> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (result.ec != std::errc()) {
+    throw host::HostError(host::kErrBadParameter, "number out of the range a PDF file can hold");
+  }
+  return QPDFObjectHandle::newReal(std::string(text.data(), result.ptr));
+}
+
+host::ASFixedRect Normalized(const host::ASFixedRect& r) {
+  return {std::min(r.left, r.right), std::max(r.top, r.bottom), std::max(r.left, r.right), std::min(r.top, r.bottom)};
+}
+
+std::optional<host::ASFixedRect> FixedRect(QPDFObjectHandle array) {
+  if (!array.isRectangle()) {
+    return std::nullopt;
+  }
+  const QPDFObjectHandle::Rectangle r = array.getArrayAsRectangle();
+  return Normalized(
+      {host::FloatToFixed(r.llx), host::FloatToFixed(r.ury), host::FloatToFixed(r.urx), host::FloatToFixed(r.lly)});
+}
+
+QPDFObjectHandle RectArray(const host::ASFixedRect& rect) {
+  const host::ASFixedRect r = Normalized(rect);
+  return QPDFObjectHandle::newArray(
+      {NumberObject(host::FixedToDouble(r.left)), NumberObject(host::FixedToDouble(r.bottom)),
+       NumberObject(host::FixedToDouble(r.right)), NumberObject(host::FixedToDouble(r.top))});
+}
+
+std::string PdfName(std::string_view name) {
+  if (!name.empty() && name.front() == '/') {
+    return std::string(name);
+  }
+  return "/" + std::string(name);
+}
+
+}  // namespace pdf::engine

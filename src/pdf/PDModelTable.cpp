@@ -1,0 +1,470 @@
+#include "pdf/PDModelTable.h"
+
+#include "host/HostError.h"
+#include "pdf/AtomTable.h"
+#include "pdf/Document.h"
+#include "pdf/EngineSupport.h"
+#include "pdf/Page.h"
+
+#include <cmath>
+
+namespace pdf {
+namespace {
+
+using engine::RethrowAsHostError;
+
+std::string MethodName(QPDF::encryption_method_e method) {
+  switch (method) {
+    case QPDF::e_rc4:
+      return "RC4";
+    case QPDF::e_aes:
+      return "AESv2";
+    case QPDF::e_aesv3:
+      return "AESv3";
+    case QPDF::e_none:
+      return "None";
+    default:
+      return "Unknown";
+  }
+}
+
+host::CosDoc CosDocOf(Document& doc) {
+  return &doc;
+}
+
+}  // namespace
+
+PDModelImpl::PDModelImpl(AtomTable& atoms) : atoms_(atoms) {}
+
+PDModelImpl::~PDModelImpl() = default;
+
+Document* PDModelImpl::FindDocument(host::PDDoc doc) const {
+  const auto it = docs_.find(doc);
+  return it == docs_.end() ? nullptr : it->second.get();
+}
+
+Document* PDModelImpl::FindDocument(host::CosDoc doc) const {
+  const auto it = cosDocs_.find(doc);
+  return it == cosDocs_.end() ? nullptr : it->second;
+}
+
+Document& PDModelImpl::Doc(host::PDDoc doc) const {
+  if (Document* found = FindDocument(doc)) {
+    return *found;
+  }
+  throw host::HostError(host::kErrBadParameter, "not an open document (closed, or never opened)");
+}
+
+Page& PDModelImpl::PageOf(host::PDPage page) const {
+  if (page != nullptr) {
+    for (const auto& [handle, doc] : docs_) {
+      if (Page* found = doc->FindPage(page)) {
+        return *found;
+      }
+    }
+  }
+  throw host::HostError(host::kErrBadParameter,
+                        "not a page of an open document (its document was closed, or it was deleted and released)");
+}
+
+// --- documents ---
+
+host::PDDoc PDModelImpl::OpenDoc(const std::string& path, const std::optional<std::string>& password) try {
+  std::unique_ptr<Document> doc = Document::Open(path, password);
+  Document* raw = doc.get();
+  cosDocs_.emplace(raw, raw);
+  docs_.emplace(raw, std::move(doc));
+  return raw;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDDoc PDModelImpl::CreateDoc() try {
+  std::unique_ptr<Document> doc = Document::Create();
+  Document* raw = doc.get();
+  cosDocs_.emplace(raw, raw);
+  docs_.emplace(raw, std::move(doc));
+  return raw;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::CloseDoc(host::PDDoc doc) try {
+  Document& d = Doc(doc);
+  cosDocs_.erase(&d);
+  docs_.erase(doc);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SaveDoc(host::PDDoc doc, const std::string& path) try { Doc(doc).Save(path); } catch (...) {
+  RethrowAsHostError();
+}
+
+// --- pages of a document ---
+
+int PDModelImpl::GetNumPages(host::PDDoc doc) try { return Doc(doc).PageCount(); } catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDPage PDModelImpl::AcquirePage(host::PDDoc doc, int index) try {
+  Document& d = Doc(doc);
+  Page& page = d.PageAt(index);
+  d.Acquire(page);
+  return &page;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::ReleasePage(host::PDPage page) try {
+  Page& p = PageOf(page);
+  p.Doc().Release(p);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDPage PDModelImpl::CreatePage(host::PDDoc doc, int afterIndex, const host::ASFixedRect& mediaBox) try {
+  return &Doc(doc).CreatePage(afterIndex, mediaBox);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::DeletePages(host::PDDoc doc, int first, int last) try {
+  Doc(doc).DeletePages(first, last);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::MovePage(host::PDDoc doc, int afterIndex, int index) try {
+  Doc(doc).MovePage(afterIndex, index);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- permissions ---
+
+host::DocPermissions PDModelImpl::GetPermissions(host::PDDoc doc) try {
+  QPDF& qpdf = Doc(doc).Qpdf();
+  host::DocPermissions permissions;
+  int revision = 0, p = 0, version = 0;
+  QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none, files = QPDF::e_none;
+  if (!qpdf.isEncrypted(revision, p, version, streams, strings, files)) {
+    return permissions;
+  }
+  permissions.encrypted = true;
+  permissions.encryptionMethod = MethodName(streams != QPDF::e_none ? streams : strings);
+  permissions.openedWithOwnerPassword = qpdf.ownerPasswordMatched();
+  if (permissions.openedWithOwnerPassword) {
+    return permissions;  // the owner may do everything
+  }
+  permissions.print = qpdf.allowPrintLowRes();
+  permissions.printHighResolution = qpdf.allowPrintHighRes();
+  permissions.modifyContent = qpdf.allowModifyOther();
+  permissions.modifyAnnotations = qpdf.allowModifyAnnotation();
+  permissions.fillForms = qpdf.allowModifyForm();
+  permissions.assemble = qpdf.allowModifyAssembly();
+  permissions.extract = qpdf.allowExtractAll();
+  permissions.extractForAccessibility = qpdf.allowAccessibility();
+  return permissions;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::int16_t PDModelImpl::PermRequest(host::PDDoc doc, int object, int operation) try {
+  const host::DocPermissions p = GetPermissions(doc);
+  const bool page = object == host::kPermObjPage;
+  const bool document = object == host::kPermObjDoc;
+  bool granted = false;  // a request not listed here is refused
+  if (page || document) {
+    switch (operation) {
+      case host::kPermOprModify:
+        granted = document && p.modifyContent;
+        break;
+      case host::kPermOprCreate:
+      case host::kPermOprDelete:
+      case host::kPermOprRotate:
+      case host::kPermOprReorder:
+        granted = page && p.assemble;
+        break;
+      case host::kPermOprCopy:
+        granted = p.extract;
+        break;
+      case host::kPermOprPrint:
+        granted = p.print;
+        break;
+      case host::kPermOprFillIn:
+        granted = p.fillForms;
+        break;
+      case host::kPermOprAnnotate:
+        granted = p.modifyAnnotations;
+        break;
+      default:
+        break;
+    }
+  }
+  return granted ? host::kPermGranted : host::kPermDenied;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- document properties ---
+
+std::string PDModelImpl::GetFilePath(host::PDDoc doc) try { return Doc(doc).Path(); } catch (...) {
+  RethrowAsHostError();
+}
+
+std::uintmax_t PDModelImpl::GetFileSize(host::PDDoc doc) try { return Doc(doc).FileSize(); } catch (...) {
+  RethrowAsHostError();
+}
+
+std::string PDModelImpl::GetPdfVersion(host::PDDoc doc) try { return Doc(doc).PdfVersion(); } catch (...) {
+  RethrowAsHostError();
+}
+
+std::optional<std::string> PDModelImpl::GetInfo(host::PDDoc doc, std::string_view key) try {
+  QPDFObjectHandle info = Doc(doc).Qpdf().getTrailer().getKey("/Info");
+  if (key.empty() || !info.isDictionary()) {
+    return std::nullopt;
+  }
+  QPDFObjectHandle value = info.getKey(engine::PdfName(key));
+  if (!value.isString()) {
+    return std::nullopt;
+  }
+  std::string text = value.getUTF8Value();
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  return text;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetInfo(host::PDDoc doc, std::string_view key, std::string_view utf8) try {
+  Document& d = Doc(doc);
+  if (key.empty() || key == "/") {
+    throw host::HostError(host::kErrBadParameter, "a document information entry needs a key");
+  }
+  QPDFObjectHandle trailer = d.Qpdf().getTrailer();
+  QPDFObjectHandle info = trailer.getKey("/Info");
+  if (!info.isDictionary()) {
+    info = d.Qpdf().makeIndirectObject(QPDFObjectHandle::newDictionary());
+    trailer.replaceKey("/Info", info);
+  }
+  // Empty and missing read the same; drop the entry rather than keep an empty one.
+  if (utf8.empty()) {
+    info.removeKey(engine::PdfName(key));
+  } else {
+    // PDFDocEncoding when the text fits it, UTF-16BE otherwise.
+    info.replaceKey(engine::PdfName(key), QPDFObjectHandle::newUnicodeString(std::string(utf8)));
+  }
+  d.MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::CosDoc PDModelImpl::GetCosDoc(host::PDDoc doc) try { return CosDocOf(Doc(doc)); } catch (...) {
+  RethrowAsHostError();
+}
+
+bool PDModelImpl::IsModified(host::PDDoc doc) try { return Doc(doc).IsModified(); } catch (...) {
+  RethrowAsHostError();
+}
+
+// --- a page ---
+
+host::PDDoc PDModelImpl::GetPageDoc(host::PDPage page) try { return &PageOf(page).Doc(); } catch (...) {
+  RethrowAsHostError();
+}
+
+int PDModelImpl::GetPageNumber(host::PDPage page) try {
+  Page& p = PageOf(page);
+  return p.Doc().IndexOf(p);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::CosObj PDModelImpl::GetPageCosObj(host::PDPage page) try {
+  Page& p = PageOf(page);
+  return p.Doc().Handle(p.Dict());
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASFixedRect PDModelImpl::GetMediaBox(host::PDPage page) try { return PageOf(page).MediaBox(); } catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetMediaBox(host::PDPage page, const host::ASFixedRect& box) try {
+  PageOf(page).SetBox("/MediaBox", box);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASFixedRect PDModelImpl::GetCropBox(host::PDPage page) try { return PageOf(page).CropBox(); } catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetCropBox(host::PDPage page, const host::ASFixedRect& box) try {
+  PageOf(page).SetBox("/CropBox", box);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::string PDModelImpl::BoxKey(host::ASAtom name) const {
+  const std::string& text = atoms_.ToString(name);
+  if (text != "TrimBox" && text != "BleedBox" && text != "ArtBox") {
+    throw host::HostError(host::kErrBadParameter, "the box must be TrimBox, BleedBox or ArtBox, not '" + text + "'");
+  }
+  return "/" + text;
+}
+
+bool PDModelImpl::GetBox(host::PDPage page, host::ASAtom name, host::ASFixedRect& box) try {
+  Page& p = PageOf(page);
+  const std::optional<host::ASFixedRect> found = p.OwnBox(BoxKey(name));
+  if (!found) {
+    return false;
+  }
+  box = *found;
+  return true;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetBox(host::PDPage page, host::ASAtom name, const host::ASFixedRect& box) try {
+  Page& p = PageOf(page);
+  p.SetBox(BoxKey(name), box);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+int PDModelImpl::GetRotate(host::PDPage page) try { return PageOf(page).Rotate(); } catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetRotate(host::PDPage page, int degrees) try { PageOf(page).SetRotate(degrees); } catch (...) {
+  RethrowAsHostError();
+}
+
+host::FixedMatrix PDModelImpl::GetDefaultMatrix(host::PDPage page) try {
+  return PageOf(page).DefaultMatrix();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- presentation ---
+
+host::CosObj PDModelImpl::GetTransition(host::PDPage page) try {
+  Page& p = PageOf(page);
+  QPDFObjectHandle transition = p.Dict().getKey("/Trans");
+  return p.Doc().Handle(transition.isDictionary() ? transition : QPDFObjectHandle::newNull());
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetTransition(host::PDPage page, host::CosObj transition) try {
+  Page& p = PageOf(page);
+  if (transition.slot == 0) {
+    p.Dict().removeKey("/Trans");
+  } else {
+    if (transition.doc != CosDocOf(p.Doc())) {
+      throw host::HostError(host::kErrBadParameter, "the transition belongs to another document");
+    }
+    QPDFObjectHandle dict = p.Doc().Object(transition.slot);
+    if (!dict.isDictionary()) {
+      throw host::HostError(host::kErrBadParameter, "a transition must be a dictionary");
+    }
+    p.Dict().replaceKey("/Trans", dict);
+  }
+  p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::optional<double> PDModelImpl::GetDuration(host::PDPage page) try {
+  QPDFObjectHandle duration = PageOf(page).Dict().getKey("/Dur");
+  if (!duration.isNumber()) {
+    return std::nullopt;
+  }
+  return duration.getNumericValue();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::SetDuration(host::PDPage page, std::optional<double> seconds) try {
+  Page& p = PageOf(page);
+  if (!seconds) {
+    p.Dict().removeKey("/Dur");
+  } else {
+    if (!std::isfinite(*seconds) || *seconds < 0) {
+      throw host::HostError(host::kErrBadParameter, "a page duration must be a number of seconds, at least 0");
+    }
+    p.Dict().replaceKey("/Dur", engine::NumberObject(*seconds));
+  }
+  p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- annotations ---
+
+int PDModelImpl::GetNumAnnots(host::PDPage page) try {
+  QPDFObjectHandle annots = PageOf(page).Dict().getKey("/Annots");
+  return annots.isArray() ? annots.getArrayNItems() : 0;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDAnnot PDModelImpl::GetAnnot(host::PDPage page, int index) try {
+  Page& p = PageOf(page);
+  QPDFObjectHandle annots = p.Dict().getKey("/Annots");
+  const int count = annots.isArray() ? annots.getArrayNItems() : 0;
+  if (index < 0 || index >= count) {
+    throw host::HostError(host::kErrBadParameter, "annotation index " + std::to_string(index) +
+                                                      " is out of range (the page has " + std::to_string(count) +
+                                                      " annotations)");
+  }
+  return {p.Doc().Handle(annots.getArrayItem(index))};
+} catch (...) {
+  RethrowAsHostError();
+}
+
+QPDFObjectHandle PDModelImpl::AnnotDict(host::PDAnnot annot) const {
+  Document* doc = FindDocument(annot.obj.doc);
+  if (doc == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "the annotation's document is not open");
+  }
+  QPDFObjectHandle dict = doc->Object(annot.obj.slot);
+  if (!dict.isDictionary() || !dict.getKey("/Subtype").isName()) {
+    throw host::HostError(host::kErrBadParameter, "not an annotation: a dictionary with a /Subtype name");
+  }
+  return dict;
+}
+
+bool PDModelImpl::AnnotIsValid(host::PDAnnot annot) try {
+  try {
+    AnnotDict(annot);
+    return true;
+  } catch (const host::HostError&) {
+    return false;
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASAtom PDModelImpl::AnnotGetSubtype(host::PDAnnot annot) try {
+  const std::string name = AnnotDict(annot).getKey("/Subtype").getName();
+  return atoms_.FromString(name.substr(1));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASFixedRect PDModelImpl::AnnotGetRect(host::PDAnnot annot) try {
+  if (auto rect = engine::FixedRect(AnnotDict(annot).getKey("/Rect"))) {
+    return *rect;
+  }
+  throw host::HostError(host::kErrBadPdf, "the annotation has no valid /Rect");
+} catch (...) {
+  RethrowAsHostError();
+}
+
+}  // namespace pdf
