@@ -5,12 +5,16 @@
 #include "pdf/EngineSupport.h"
 #include "pdf/Page.h"
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -42,24 +46,20 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
   }
 
   auto doc = std::make_unique<Document>(Key{});
+  doc->ReadInput(path);
   try {
-    doc->qpdf_.processFile(path.c_str(), password ? password->c_str() : nullptr);
+    doc->qpdf_.processInputSource(std::make_shared<BufferInputSource>(path, doc->input_.get()),
+                                  password ? password->c_str() : nullptr);
   } catch (const QPDFExc& e) {
     if (e.getErrorCode() == qpdf_e_password) {
       throw host::HostError(host::kErrBadPassword, Quoted(path) + (password ? " is encrypted and the password is wrong"
                                                                             : " is encrypted and needs a password"));
     }
     throw host::HostError(host::kErrBadPdf, "cannot read " + Quoted(path) + ": " + e.getMessageDetail());
-  } catch (const QPDFSystemError& e) {
-    throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": " + e.what());
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrBadPdf, "cannot read " + Quoted(path) + ": " + e.what());
   }
 
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    doc->input_ = FileId{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
-  }
   try {
     // Every page then holds its own /MediaBox, /CropBox, /Rotate and
     // /Resources, so pages can be reordered freely and the tree written flat.
@@ -70,6 +70,48 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
   }
   doc->path_ = path;
   return doc;
+}
+
+void Document::ReadInput(const std::string& path) {
+  const auto fail = [&path](int error) {
+    throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": " + std::strerror(error));
+  };
+  struct File {
+    int fd;
+    ~File() {
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
+    fail(errno);
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    fail(errno);
+  }
+  input_ = std::make_unique<Buffer>(static_cast<std::size_t>(info.st_size));
+  unsigned char* data = input_->getBuffer();
+  std::size_t done = 0;
+  while (done < input_->getSize()) {
+    const ssize_t got = ::read(file.fd, data + done, input_->getSize() - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      fail(errno);
+    }
+    if (got == 0) {
+      break;  // shrank while reading: parse what is there
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  if (done < input_->getSize()) {
+    auto shorter = std::make_unique<Buffer>(done);
+    std::memcpy(shorter->getBuffer(), data, done);
+    input_ = std::move(shorter);
+  }
 }
 
 std::unique_ptr<Document> Document::Create() {
@@ -228,34 +270,6 @@ void Document::MovePage(int afterIndex, int index) {
 
 // --- saving ---
 
-bool Document::IsInputFile(const std::string& target) const {
-  struct stat info {};
-  return input_ && ::stat(target.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_dev) == input_->device &&
-         static_cast<std::uintmax_t>(info.st_ino) == input_->inode;
-}
-
-void Document::DetachFromInput() {
-  // qpdf reads objects and stream data from its input on demand. Before the
-  // input is replaced, pull everything into memory so that the document never
-  // reads the replaced file and every handle into it stays valid.
-  for (QPDFObjectHandle& object : qpdf_.getAllObjects()) {
-    if (!object.isStream()) {
-      continue;
-    }
-    QPDFObjectHandle type = object.getDict().getKey("/Type");
-    if (type.isName() && (type.getName() == "/XRef" || type.getName() == "/ObjStm")) {
-      continue;  // the writer builds its own
-    }
-    try {
-      // Raw data: the filters stay as they are, an uninitialised handle keeps them.
-      object.replaceStreamData(object.getRawStreamData(), QPDFObjectHandle(), QPDFObjectHandle());
-    } catch (const std::exception&) {
-      // Unreadable data stays where it is; the writer meets it as it would have.
-    }
-  }
-  detached_ = true;
-}
-
 void Document::RebuildPageTree() {
   QPDFObjectHandle root = qpdf_.getRoot();
   QPDFObjectHandle pages = root.getKey("/Pages");
@@ -289,9 +303,6 @@ void Document::RebuildPageTree() {
 void Document::Save(const std::string& target) {
   if (target.empty()) {
     throw host::HostError(host::kErrBadParameter, "cannot save a document without a file name");
-  }
-  if (!detached_ && IsInputFile(target)) {
-    DetachFromInput();
   }
   RebuildPageTree();
 

@@ -4,6 +4,7 @@
 #include "host/Cos.h"
 #include "host/PDModel.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -84,8 +85,7 @@ private:
   void LoadPages();
   void RenumberPages();
   void RebuildPageTree();
-  void DetachFromInput();
-  bool IsInputFile(const std::string& target) const;
+  void ReadInput(const std::string& path);
   [[noreturn]] void BadIndex(const char* what, int index) const;
 
   struct ObjGenHash {
@@ -94,19 +94,16 @@ private:
     }
   };
 
+  // The whole input file. qpdf reads objects and stream data on demand; from
+  // memory that costs no system call per seek, and the file on disk is never
+  // read again after open, so saving over it (or anyone replacing it) cannot
+  // pull the ground from under the document. Declared before qpdf_, which
+  // reads from it until destroyed.
+  std::unique_ptr<Buffer> input_;
   QPDF qpdf_;
   std::string path_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
   bool modified_ = false;
-
-  // The input qpdf reads lazily, identified by device and inode so that a save
-  // over it is recognised under any name.
-  struct FileId {
-    std::uintmax_t device = 0;
-    std::uintmax_t inode = 0;
-  };
-  std::optional<FileId> input_;
-  bool detached_ = false;  // all input data loaded into memory
 
   std::vector<Page*> order_;
   std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;
