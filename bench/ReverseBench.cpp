@@ -1,0 +1,169 @@
+// Whole-process timing of reversing every page of a large document:
+//   (a) qpdf in.pdf --pages . z-1 -- out.pdf
+//   (b) qpdf in.pdf out.pdf                      (a plain rewrite: the floor)
+//   (c) the engine: open, MovePage loop, save    (this program run as a child)
+//
+//   leaforax_bench_reverse [--pages N] [--runs R] [--keep]
+//
+// The engine run uses the move pattern the plug-in's reverse command issues:
+// for k = 1 .. last-first: MovePage(first + k - 2, last).
+
+#include "fixtures/Fixtures.h"
+#include "host/HostError.h"
+#include "pdf/AtomTable.h"
+#include "pdf/PDModelTable.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return out + "'";
+}
+
+// Runs a command to completion; returns its wall time and standard output.
+std::pair<double, std::string> Timed(const std::string& command) {
+  const Clock::time_point start = Clock::now();
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) {
+    throw std::runtime_error("cannot run: " + command);
+  }
+  std::string output;
+  std::array<char, 4096> buffer{};
+  std::size_t read = 0;
+  while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+    output.append(buffer.data(), read);
+  }
+  const int status = ::pclose(pipe.release());
+  const double elapsed = Seconds(Clock::now() - start);
+  // qpdf exits 3 for warnings; anything else is a failed run.
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
+    throw std::runtime_error("failed: " + command + "\n" + output);
+  }
+  return {elapsed, output};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Child mode: the engine's part, with its phases on standard output.
+int ReverseWithEngine(const std::string& in, const std::string& out) {
+  pdf::AtomTable atoms;
+  pdf::PDModelImpl model(atoms);
+  const Clock::time_point start = Clock::now();
+  host::PDDoc doc = model.OpenDoc(in, std::nullopt);
+  const Clock::time_point opened = Clock::now();
+  const int first = 0, last = model.GetNumPages(doc) - 1;
+  for (int k = 1; k <= last - first; ++k) {
+    model.MovePage(doc, first + k - 2, last);
+  }
+  const Clock::time_point moved = Clock::now();
+  model.SaveDoc(doc, out);
+  const Clock::time_point saved = Clock::now();
+  model.CloseDoc(doc);
+  const Clock::time_point closed = Clock::now();
+  std::printf("open %.3f s, %d moves %.3f s, save %.3f s, close %.3f s\n", Seconds(opened - start), last - first,
+              Seconds(moved - opened), Seconds(saved - moved), Seconds(closed - saved));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  int pages = fixtures::kDefaultLargePageCount;
+  int runs = 3;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--engine-reverse" && i + 2 < argc) {
+      return ReverseWithEngine(argv[i + 1], argv[i + 2]);
+    } else if (arg == "--pages" && i + 1 < argc) {
+      pages = std::atoi(argv[++i]);
+    } else if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--keep") {
+      keep = true;
+    } else {
+      std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--keep]\n";
+      return 2;
+    }
+  }
+
+  std::string pattern = (fs::temp_directory_path() / "leaforax-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder");
+  }
+  const fs::path dir = pattern;
+  const std::string in = (dir / "in.pdf").string();
+  const std::string out = (dir / "out.pdf").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+
+  std::cout << "generating " << pages << " pages into " << in << " ..." << std::flush;
+  const Clock::time_point generating = Clock::now();
+  fixtures::LargeDocument(pages).Write(in);
+  std::cout << " " << Seconds(Clock::now() - generating) << " s, " << fs::file_size(in) / 1024 << " KiB\n";
+
+  struct Case {
+    const char* name;
+    std::string command;
+    std::vector<double> times;
+    std::string lastOutput;
+  };
+  std::vector<Case> cases = {
+      {"(a) qpdf --pages . z-1", "qpdf " + Quoted(in) + " --pages . z-1 -- " + Quoted(out), {}, {}},
+      {"(b) qpdf copy", "qpdf " + Quoted(in) + " " + Quoted(out), {}, {}},
+      {"(c) engine reverse", Quoted(self) + " --engine-reverse " + Quoted(in) + " " + Quoted(out), {}, {}},
+  };
+  // Interleaved, so that a slow moment of the machine does not land on one case.
+  for (int run = 0; run < runs; ++run) {
+    for (Case& c : cases) {
+      auto [seconds, output] = Timed(c.command);
+      c.times.push_back(seconds);
+      c.lastOutput = output;
+    }
+  }
+
+  for (const Case& c : cases) {
+    std::printf("%-24s median %8.3f s   min %8.3f s   (%d runs)\n", c.name, Median(c.times),
+                *std::min_element(c.times.begin(), c.times.end()), runs);
+  }
+  std::printf("engine phases (last run): %s", cases[2].lastOutput.c_str());
+  const double a = Median(cases[0].times), b = Median(cases[1].times), c = Median(cases[2].times);
+  std::printf("c/a = %.4f (goal <= 0.05)\nc/b = %.3f (goal <= 1.5)\n", c / a, c / b);
+
+  if (keep) {
+    std::cout << "kept " << dir << "\n";
+  } else {
+    fs::remove_all(dir);
+  }
+  return 0;
+} catch (const std::exception& e) {
+  std::cerr << "leaforax_bench_reverse: " << e.what() << "\n";
+  return 1;
+}
