@@ -1,4 +1,7 @@
 #include "cli/InfoCommand.h"
+#include "pdf/HeadlessHost.h"
+#include "pdf/PluginLoader.h"
+#include "shell/PlugInMain.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,11 +16,12 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("leaforax ") + LEAFORAX_VERSION);
 
   cli::InfoOptions info;
-  CLI::App* infoCommand = app.add_subcommand("info", "Show the pages, page boxes and rotation of a PDF document");
+  CLI::App* infoCommand =
+      app.add_subcommand("info", "Show the PDF version, encryption, permissions and every page's rotation and boxes");
   infoCommand->add_option("FILE", info.file, "The PDF document")->required();
   infoCommand->add_flag("--json", info.json, "Print JSON instead of text");
   infoCommand->add_option("--password-file", info.passwordFile,
-                          "Read the document's password from this file ('-' for standard input)");
+                          "Read the document's password from the first line of this file ('-': standard input)");
 
   try {
     app.parse(argc, argv);
@@ -27,8 +31,18 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
 
+  // The host runs with the plug-in loaded and bound, as the desktop host does.
+  pdf::HeadlessHost host;
+  host.View().SetMessageSink([](const std::string& message) { std::cerr << "leaforax: " << message << "\n"; });
+  std::string whyNot;
+  const auto plugin = pdf::LoadedPlugin::Load(host.Runtime(), {&PlugInMain, &PlugInLibraryExit}, whyNot);
+  if (plugin == nullptr) {
+    std::cerr << "leaforax: " << whyNot << "\n";
+    return 1;
+  }
+
   if (infoCommand->parsed()) {
-    return cli::RunInfo(info, std::cout, std::cerr);
+    return cli::RunInfo(host.Runtime().Core(), host.PDModel(), info, std::cout, std::cerr);
   }
   return 2;
 }

@@ -1,5 +1,8 @@
 #include "settings/Units.h"
 
+#include "host/HostError.h"
+#include "shell/HostBinding.h"
+
 #include <array>
 #include <cmath>
 
@@ -78,6 +81,11 @@ int UnitFromHostPageUnits(int hostPageUnits) {
     default:
       return kUnitInch;
   }
+}
+
+int HostDefaultUnit() {
+  return host::Guarded([] { return UnitFromHostPageUnits(plugin::AcroView().GetPreference(host::kPrefPageUnits)); },
+                       static_cast<int>(kUnitInch));
 }
 
 std::vector<UnitListEntry> UnitList() {

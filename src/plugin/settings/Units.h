@@ -27,6 +27,9 @@ double UnitToPoints(double value, int unit);
 // Maps the host's page-units preference (0 points, 1 inches, 2 millimetres) to a unit code.
 int UnitFromHostPageUnits(int hostPageUnits);
 
+// The unit of the host's page-units preference; inches when the host cannot say.
+int HostDefaultUnit();
+
 // Entries of a unit combo box, in code order, and the entry to select.
 struct UnitListEntry {
   std::string name;

@@ -25,11 +25,15 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   // The help pages are installed in a "help" folder beside the library.
   helpFilePath_ = (std::filesystem::path(modulePath).parent_path() / "help" / "index.html").string();
   logPath_ = appFolder + "/Leafora.log";
+  log_.Close(modulePath_);
+  log_.RestartNumbering();
   log_.Open(logPath_, modulePath_);
+  initialised_ = true;
 }
 
 void CLeaforaApp::ExitInstance() {
   log_.Close(modulePath_);
+  initialised_ = false;
 }
 
 std::string UserConfigurationFolder() {
@@ -56,10 +60,5 @@ std::string PluginModulePath() {
 
 CLeaforaApp& TheApp() {
   static CLeaforaApp app;
-  static const bool initialised = [] {
-    app.InitInstance(PluginModulePath(), UserConfigurationFolder());
-    return true;
-  }();
-  (void)initialised;
   return app;
 }

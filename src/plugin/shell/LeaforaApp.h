@@ -21,6 +21,7 @@ public:
   void InitInstance(const std::string& modulePath, const std::string& configFolder);
   // Library unload: closes the log with its summary. Safe to call twice.
   void ExitInstance();
+  bool IsInitialised() const { return initialised_; }
 
   const std::string& ModulePath() const { return modulePath_; }
   const std::string& SettingsStorePath() const { return settingsStorePath_; }
@@ -34,6 +35,7 @@ private:
   std::string helpFilePath_;
   std::string logPath_;
   CLogFile log_;
+  bool initialised_ = false;
 };
 
 // "$XDG_CONFIG_HOME" (or "~/.config" when unset or not absolute), or empty when
@@ -43,5 +45,6 @@ std::string UserConfigurationFolder();
 // Full path of the plug-in library file.
 std::string PluginModulePath();
 
-// The process's application object, created and initialised on first use.
+// The library's application object. PlugInMain initialises it when the library
+// is loaded; PlugInLibraryExit ends it.
 CLeaforaApp& TheApp();

@@ -33,6 +33,8 @@ public:
   void Close(const std::string& modulePath);
 
   bool IsOpen() const { return file_ != nullptr; }
+  // A new library load numbers its lines from 1 again.
+  void RestartNumbering() { lineNumber_ = 1; }
   const std::string& Path() const { return path_; }
 
   void Entry(const std::string& text);

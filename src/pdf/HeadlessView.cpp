@@ -1,0 +1,149 @@
+#include "pdf/HeadlessView.h"
+
+#include "host/HostError.h"
+#include "pdf/AtomTable.h"
+#include "pdf/HostRuntime.h"
+
+#include <langinfo.h>
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+
+namespace pdf {
+namespace {
+
+// The language code a host reports, from the user's locale.
+std::string LanguageFromLocale() {
+  const char* locale = std::setlocale(LC_MESSAGES, nullptr);
+  const std::string name = locale != nullptr ? locale : "";
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"de", "DEU"}, {"fr", "FRA"}, {"es", "ESP"}, {"it", "ITA"}, {"nl", "NLD"},
+      {"sv", "SVE"}, {"ja", "JPN"}, {"pt", "PTB"}, {"da", "DAN"}, {"fi", "SUO"}};
+  for (const auto& [prefix, code] : kCodes) {
+    if (name.rfind(prefix, 0) == 0) {
+      return code;
+    }
+  }
+  return "ENU";
+}
+
+// Millimetres where the locale measures in metric units, inches otherwise.
+int PageUnitsFromLocale() {
+#ifdef __GLIBC__
+  const char* measurement = nl_langinfo(_NL_MEASUREMENT_MEASUREMENT);
+  if (measurement != nullptr && measurement[0] == 2) {
+    return 1;
+  }
+#endif
+  return 2;
+}
+
+}  // namespace
+
+class HeadlessView::Window final : public host::AVDocObject {
+public:
+  explicit Window(host::PDDoc doc) : doc_(doc) {}
+  host::PDDoc Doc() const { return doc_; }
+  int currentPage = 0;
+
+private:
+  host::PDDoc doc_;
+};
+
+class HeadlessView::Menubar final : public host::AVMenubarObject {};
+
+HeadlessView::Options HeadlessView::DefaultOptions() {
+  return {kHostMajorVersion, kHostMinorVersion, "Leaforax", LanguageFromLocale(), PageUnitsFromLocale(), false};
+}
+
+HeadlessView::HeadlessView(AtomTable& atoms, Options options)
+    : atoms_(atoms), options_(std::move(options)), menubar_(std::make_unique<Menubar>()) {}
+
+HeadlessView::~HeadlessView() = default;
+
+host::AVDoc HeadlessView::OpenWindow(host::PDDoc doc) {
+  windows_.push_back(std::make_unique<Window>(doc));
+  return windows_.back().get();
+}
+
+void HeadlessView::CloseWindow(host::AVDoc window) {
+  std::erase_if(windows_, [&](const std::unique_ptr<Window>& w) { return w.get() == window; });
+}
+
+void HeadlessView::SetCurrentPage(host::AVDoc window, int page) {
+  if (Window* w = Find(window)) {
+    w->currentPage = page;
+  }
+}
+
+HeadlessView::Window* HeadlessView::Find(host::AVDoc window) const {
+  for (const auto& w : windows_) {
+    if (w.get() == window) {
+      return w.get();
+    }
+  }
+  return nullptr;
+}
+
+host::ASAtom HeadlessView::GetAppName() {
+  return atoms_.FromString(options_.appName);
+}
+
+int HeadlessView::GetPreference(int key) {
+  if (key == host::kPrefPageUnits) {
+    return options_.pageUnits;
+  }
+  throw host::HostError(host::kErrBadParameter, "unknown preference " + std::to_string(key));
+}
+
+host::AVDoc HeadlessView::GetActiveDoc() {
+  return windows_.empty() ? nullptr : windows_.back().get();
+}
+
+host::PDDoc HeadlessView::GetPDDoc(host::AVDoc window) {
+  const Window* w = Find(window);
+  return w != nullptr ? w->Doc() : nullptr;
+}
+
+int HeadlessView::GetCurrentPage(host::AVDoc window) {
+  const Window* w = Find(window);
+  return w != nullptr ? w->currentPage : 0;
+}
+
+void HeadlessView::Alert(std::string_view text) {
+  alerts_.emplace_back(text);
+  if (messageSink_) {
+    messageSink_(std::string(text));
+  }
+}
+
+bool HeadlessView::AskYesNo(std::string_view question) {
+  questions_.emplace_back(question);
+  if (messageSink_) {
+    messageSink_(std::string(question) + (options_.answerYes ? " [yes]" : " [no: pass --yes to agree]"));
+  }
+  return options_.answerYes;
+}
+
+const host::ProgressMonitor* HeadlessView::GetDefaultProgressMonitor(host::AVDoc, void** clientData) {
+  static const host::ProgressMonitor kMonitor{
+      [](void* data) { static_cast<ProgressSink*>(data)->Begin(); },
+      [](void* data) { static_cast<ProgressSink*>(data)->End(); },
+      [](int steps, void* data) { static_cast<ProgressSink*>(data)->SetDuration(steps); },
+      [](int value, void* data) { static_cast<ProgressSink*>(data)->SetValue(value); },
+      [](const std::string& text, void* data) { static_cast<ProgressSink*>(data)->SetText(text); },
+  };
+  if (progressSink_ == nullptr) {
+    return nullptr;
+  }
+  if (clientData != nullptr) {
+    *clientData = progressSink_;
+  }
+  return &kMonitor;
+}
+
+host::AVMenubar HeadlessView::GetMenubar() {
+  return menubar_.get();
+}
+
+}  // namespace pdf

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "host/AcroView.h"
+#include "host/PDModel.h"
+#include "host/Progress.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CAcrobatPage;
+
+// The one object through which commands reach a host document. It either borrows
+// a document someone else has open (attached: never closed here) or owns one it
+// created or opened (closed by Close and the destructor). Operations answer
+// plain values; host errors are caught inside them.
+class CAcrobatDoc {
+public:
+  // true: the active document window's document (attached), none when no window
+  // is open. false: no document.
+  explicit CAcrobatDoc(bool useActive = false);
+  explicit CAcrobatDoc(host::AVDoc window);
+  CAcrobatDoc(host::PDDoc doc, bool attached);
+  virtual ~CAcrobatDoc();
+  CAcrobatDoc(const CAcrobatDoc&) = delete;
+  CAcrobatDoc& operator=(const CAcrobatDoc&) = delete;
+
+  host::PDDoc Document() const { return doc_; }
+  bool IsAttached() const { return attached_; }
+  // Hands an owned document over to a window: the destructor then leaves it open.
+  void SetAttached(bool attached) { attached_ = attached; }
+  bool IsOwned() const { return owned_; }
+
+  int GetPageCount() const;
+  bool AcquirePage(CAcrobatPage& page, int index) const;
+  bool CreatePage(CAcrobatPage& page, int afterIndex, const host::ASFixedRect& mediaBox);
+  // Inserts an empty page after `afterIndex` (the last page when out of range)
+  // the size of that page's crop box; 612 x 828 points in an empty document.
+  bool InsertBlankPage(int afterIndex);
+  bool DeletePages(int first, int last);
+  // Deletes the pages whose indices are keys of `marks`.
+  bool DeleteMarkedPages(const std::map<int, int>& marks, bool showProgress);
+  // Deletes the pages of an ascending index list, last first. Indices beyond the
+  // page count are skipped. The last page is never lost: it is replaced by an
+  // empty page first.
+  bool DeletePageList(const std::vector<int>& indices, bool showProgress);
+  bool MovePage(int afterIndex, int index);
+  // Reverses the pages first..last in place with last - first moves.
+  bool ReversePageRange(int first, int last);
+
+  // 0 when permitted; -1 without document.
+  std::int16_t RequestDocumentPermission(int operation) const;
+  std::int16_t RequestPagePermission(int operation) const;
+
+  // The batch path sets the monitor it was given; otherwise the host's default
+  // monitor of the document window is asked for at every call.
+  void SetProgressMonitor(const host::ProgressMonitor* monitor, void* clientData);
+  const host::ProgressMonitor* GetProgressMonitor();
+  void* ProgressClientData() const { return progressClientData_; }
+  void SetProgressValue(int value);
+
+  bool CreateDocument();
+  bool OpenFile(const std::string& path, const std::optional<std::string>& password = std::nullopt);
+  void Close();
+
+  std::string GetFilePath() const;
+  std::string GetFileName(bool withExtension) const;
+  std::uintmax_t GetFileSize() const;
+  // The information entry `key`, at most 1023 bytes (cut at a character
+  // boundary). False when it is missing or empty.
+  bool GetInfoString(const std::string& key, std::string& out) const;
+
+  // Writes one line of text centred on a page. The text needs the editable page
+  // content model, which is not built yet: this reports failure and changes nothing.
+  bool StampText(bool allPages, int index, const std::string& text, double size, double angle, int colourMode,
+                 double opacity, bool behind);
+
+private:
+  host::PDDoc doc_ = nullptr;
+  bool attached_ = false;
+  bool owned_ = false;
+  const host::ProgressMonitor* progressMonitor_ = nullptr;
+  void* progressClientData_ = nullptr;
+};
+
+// The document of the host's active document window, or none.
+host::PDDoc GetActiveDocument();

@@ -1,0 +1,43 @@
+#include "settings/Progress.h"
+
+void ProgressBegin(const host::ProgressMonitor* monitor, void* clientData) {
+  if (monitor != nullptr && monitor->beginOperation != nullptr) {
+    monitor->beginOperation(clientData);
+  }
+}
+
+void ProgressEnd(const host::ProgressMonitor* monitor, void* clientData) {
+  if (monitor != nullptr && monitor->endOperation != nullptr) {
+    monitor->endOperation(clientData);
+  }
+}
+
+void ProgressSetDuration(const host::ProgressMonitor* monitor, int steps, void* clientData) {
+  if (monitor != nullptr && monitor->setDuration != nullptr) {
+    monitor->setDuration(steps, clientData);
+  }
+}
+
+void ProgressSetText(const host::ProgressMonitor* monitor, const std::string& text, void* clientData) {
+  if (monitor != nullptr && monitor->setText != nullptr) {
+    monitor->setText(text, clientData);
+  }
+}
+
+void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* clientData) {
+  if (monitor != nullptr && monitor->setCurrentValue != nullptr) {
+    monitor->setCurrentValue(value, clientData);
+  }
+}
+
+ProgressOperation::ProgressOperation(const host::ProgressMonitor* monitor, void* clientData, int steps,
+                                     const std::string& text)
+    : monitor_(monitor), clientData_(clientData) {
+  ProgressBegin(monitor_, clientData_);
+  ProgressSetDuration(monitor_, steps, clientData_);
+  ProgressSetText(monitor_, text, clientData_);
+}
+
+ProgressOperation::~ProgressOperation() {
+  ProgressEnd(monitor_, clientData_);
+}
