@@ -89,6 +89,8 @@ TEST(PDModelOpen, FailuresAreClearErrors) {
   std::ofstream(text) << "This is a letter, not a PDF file.\n";
   const fs::path truncated = dir / "truncated.pdf";
   std::ofstream(truncated) << "%PDF-1.7\n1 0 obj\n<< /Type /Catalog";
+  const fs::path empty = dir / "empty.pdf";
+  std::ofstream{empty};
   const struct {
     fs::path path;
     int code;
@@ -97,6 +99,7 @@ TEST(PDModelOpen, FailuresAreClearErrors) {
       {dir, host::kErrFileOpen},
       {text, host::kErrBadPdf},
       {truncated, host::kErrBadPdf},
+      {empty, host::kErrBadPdf},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

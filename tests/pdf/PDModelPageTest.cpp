@@ -120,14 +120,15 @@ TEST(PDModelBoxes, DefaultsAndOwnBoxes) {
   lone.replaceKey("/Parent", root);
   root.replaceKey("/Kids", QPDFObjectHandle::newArray({lone}));
   root.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
-  QPDFWriter writer(bare, (dir / "bare.pdf").c_str());
+  const fs::path barePath = dir / "bare.pdf";
+  QPDFWriter writer(bare, barePath.c_str());  // keeps the name: it must outlive the writer
   writer.write();
 
   fixtures::Document boxes = fixtures::FindFixture("page-boxes")->build({});
   boxes.Write(dir / "boxes.pdf");
 
   Engine engine;
-  host::PDDoc bareDoc = engine.model.OpenDoc((dir / "bare.pdf").string(), std::nullopt);
+  host::PDDoc bareDoc = engine.model.OpenDoc(barePath.string(), std::nullopt);
   host::PDPage barePage = engine.model.AcquirePage(bareDoc, 0);
   EXPECT_EQ(engine.model.GetMediaBox(barePage), Rect(0, 0, 612, 792));
   EXPECT_EQ(engine.model.GetCropBox(barePage), Rect(0, 0, 612, 792));
