@@ -6,6 +6,7 @@
 #include "pdf/Page.h"
 
 #include <qpdf/BufferInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace pdf {
 namespace {
@@ -25,6 +27,64 @@ namespace {
 std::string Quoted(const std::string& path) {
   return "'" + path + "'";
 }
+
+// The writer's output, written to the file in large blocks. qpdf's own file
+// output flushes after every object: ten thousand pages cost ten thousand
+// system calls.
+class BlockWriter final : public Pipeline {
+public:
+  explicit BlockWriter(const std::filesystem::path& path)
+      : Pipeline("output file", nullptr), fd_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {
+    if (fd_ < 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot open the temporary file");
+    }
+    pending_.reserve(kBlock);
+  }
+  ~BlockWriter() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  using Pipeline::write;
+  void write(const unsigned char* data, std::size_t length) override {
+    pending_.append(reinterpret_cast<const char*>(data), length);
+    if (pending_.size() >= kBlock) {
+      Flush();
+    }
+  }
+  // The writer finishes its pipelines piece by piece; Close ends the file.
+  void finish() override {}
+
+  void Close() {
+    Flush();
+    if (::close(std::exchange(fd_, -1)) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot close the temporary file");
+    }
+  }
+
+private:
+  void Flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot write the temporary file");
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    pending_.clear();
+  }
+
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  int fd_;
+  std::string pending_;
+};
 
 }  // namespace
 
@@ -309,8 +369,11 @@ void Document::Save(const std::string& target) {
   host::AtomicFile file(target);
   std::string version;
   try {
-    QPDFWriter writer(qpdf_, file.TempPath().c_str());
+    BlockWriter output(file.TempPath());
+    QPDFWriter writer(qpdf_);
+    writer.setOutputPipeline(&output);
     writer.write();
+    output.Close();
     version = writer.getFinalVersion();
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrFileWrite, "cannot write " + Quoted(target) + ": " + e.what());
