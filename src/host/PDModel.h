@@ -73,6 +73,11 @@ struct DocPermissions {
 
 // "PDModel": documents and pages. Every call may raise HostError; indices are
 // zero-based; "after index -1" means before the first page.
+//
+// The page order lives here, not in the file's page tree: page moves, deletions
+// and insertions are written into the tree when the document is saved, so the
+// Cos view of /Pages shows the old order until then (and Cos edits to the tree
+// itself are replaced at save).
 class PDModelTable : public HostTable {
 public:
   // Opens a file (damaged files are repaired in memory). An encrypted file opens
@@ -117,7 +122,8 @@ public:
   virtual bool IsModified(PDDoc doc) = 0;
 
   virtual PDDoc GetPageDoc(PDPage page) = 0;
-  // The page's current index in its document.
+  // The page's current index in its document; raises kErrBadParameter for a page
+  // deleted while still acquired.
   virtual int GetPageNumber(PDPage page) = 0;
   virtual CosObj GetPageCosObj(PDPage page) = 0;
 
@@ -132,6 +138,7 @@ public:
   virtual void SetBox(PDPage page, ASAtom name, const ASFixedRect& box) = 0;
   // 0, 90, 180 or 270 (inherited values resolved, others normalised).
   virtual int GetRotate(PDPage page) = 0;
+  // Any multiple of 90 (normalised); other values raise kErrBadParameter.
   virtual void SetRotate(PDPage page, int degrees) = 0;
   // Maps user space to the page as displayed: the crop box after rotation, origin
   // at its displayed lower-left corner.

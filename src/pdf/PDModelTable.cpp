@@ -178,13 +178,16 @@ std::int16_t PDModelImpl::PermRequest(host::PDDoc doc, int object, int operation
   if (page || document) {
     switch (operation) {
       case host::kPermOprModify:
-        granted = document && p.modifyContent;
+        granted = p.modifyContent;
         break;
       case host::kPermOprCreate:
       case host::kPermOprDelete:
+        // Pages come and go by assembly; content on the document by editing.
+        granted = page ? p.assemble : p.modifyContent;
+        break;
       case host::kPermOprRotate:
       case host::kPermOprReorder:
-        granted = page && p.assemble;
+        granted = p.assemble;
         break;
       case host::kPermOprCopy:
         granted = p.extract;

@@ -178,6 +178,10 @@ TEST(PDModelPermissions, RequestsFollowTheirPermission) {
   using Request = std::pair<int, int>;
   const std::map<Request, std::function<bool(const Withheld&)>> rules = {
       {{host::kPermObjDoc, host::kPermOprModify}, [](const Withheld& w) { return w.modify; }},
+      {{host::kPermObjPage, host::kPermOprModify}, [](const Withheld& w) { return w.modify; }},
+      {{host::kPermObjDoc, host::kPermOprCreate}, [](const Withheld& w) { return w.modify; }},
+      {{host::kPermObjDoc, host::kPermOprDelete}, [](const Withheld& w) { return w.modify; }},
+      {{host::kPermObjDoc, host::kPermOprReorder}, [](const Withheld& w) { return w.assemble; }},
       {{host::kPermObjPage, host::kPermOprDelete}, [](const Withheld& w) { return w.assemble; }},
       {{host::kPermObjPage, host::kPermOprCreate}, [](const Withheld& w) { return w.assemble; }},
       {{host::kPermObjPage, host::kPermOprRotate}, [](const Withheld& w) { return w.assemble; }},
@@ -189,10 +193,7 @@ TEST(PDModelPermissions, RequestsFollowTheirPermission) {
       {{host::kPermObjDoc, host::kPermOprAnnotate}, [](const Withheld& w) { return w.annotate; }},
       {{host::kPermObjPage, host::kPermOprAnnotate}, [](const Withheld& w) { return w.annotate; }},
   };
-  const Request outside[] = {{host::kPermObjDoc, host::kPermOprReorder},
-                             {host::kPermObjPage, host::kPermOprModify},
-                             {host::kPermObjDoc, 99},
-                             {42, host::kPermOprPrint}};
+  const Request outside[] = {{host::kPermObjDoc, 99}, {42, host::kPermOprPrint}};
 
   Engine engine;
   for (const Withheld& w : cases) {
