@@ -8,9 +8,6 @@ namespace host {
 // call them: editable page content ("PagePDEContent", "PDFEditRead",
 // "PDFEditWrite", "PDSysFont"), structure and metadata ("PDSRead", "PDSWrite",
 // "PDMetadata"), window-system services ("Win") and form fields ("Forms").
-class PagePDEContentTable : public HostTable {};
-class PDFEditReadTable : public HostTable {};
-class PDFEditWriteTable : public HostTable {};
 class PDSysFontTable : public HostTable {};
 class PDSReadTable : public HostTable {};
 class PDSWriteTable : public HostTable {};

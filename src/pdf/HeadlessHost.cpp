@@ -1,5 +1,6 @@
 #include "pdf/HeadlessHost.h"
 
+#include "pdf/ContentTables.h"
 #include "pdf/CosTable.h"
 #include "pdf/PDModelTable.h"
 
@@ -13,6 +14,12 @@ HeadlessHost::HeadlessHost(HostConfig config, HeadlessView::Options options) : r
       runtime_.AddTable(host::table_names::kPDModel, std::make_unique<PDModelImpl>(runtime_.Atoms())));
   cos_ =
       &static_cast<host::CosTable&>(runtime_.AddTable(host::table_names::kCos, std::make_unique<CosImpl>(*pdModel_)));
+  pageContent_ = &static_cast<PagePDEContentImpl&>(
+      runtime_.AddTable(host::table_names::kPagePDEContent, std::make_unique<PagePDEContentImpl>(*pdModel_)));
+  editRead_ = &static_cast<PDFEditReadImpl&>(
+      runtime_.AddTable(host::table_names::kPDFEditRead, std::make_unique<PDFEditReadImpl>()));
+  editWrite_ = &static_cast<PDFEditWriteImpl&>(
+      runtime_.AddTable(host::table_names::kPDFEditWrite, std::make_unique<PDFEditWriteImpl>()));
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -23,6 +30,22 @@ host::PDModelTable& HeadlessHost::PDModel() {
 
 host::CosTable& HeadlessHost::Cos() {
   return *cos_;
+}
+
+}  // namespace pdf
+
+namespace pdf {
+
+PagePDEContentImpl& HeadlessHost::PagePDEContent() {
+  return *pageContent_;
+}
+
+PDFEditReadImpl& HeadlessHost::PDFEditRead() {
+  return *editRead_;
+}
+
+PDFEditWriteImpl& HeadlessHost::PDFEditWrite() {
+  return *editWrite_;
 }
 
 }  // namespace pdf

@@ -6,6 +6,9 @@
 namespace pdf {
 
 class PDModelImpl;
+class PagePDEContentImpl;
+class PDFEditReadImpl;
+class PDFEditWriteImpl;
 
 // A complete host without a screen: the runtime with its tables, the engine's
 // document tables and a headless AcroView. The command-line host and the tests
@@ -21,12 +24,18 @@ public:
   HeadlessView& View() { return *view_; }
   host::PDModelTable& PDModel();
   host::CosTable& Cos();
+  PagePDEContentImpl& PagePDEContent();
+  PDFEditReadImpl& PDFEditRead();
+  PDFEditWriteImpl& PDFEditWrite();
 
 private:
   Host runtime_;
   HeadlessView* view_;
   PDModelImpl* pdModel_;
   host::CosTable* cos_;
+  PagePDEContentImpl* pageContent_;
+  PDFEditReadImpl* editRead_;
+  PDFEditWriteImpl* editWrite_;
 };
 
 }  // namespace pdf

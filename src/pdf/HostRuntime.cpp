@@ -73,9 +73,6 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   AddTable(kCore, std::make_unique<CoreImpl>(*this));
   AddTable(kAcroSupport, std::make_unique<AcroSupportImpl>(*this));
   AddTable(kASExtra, std::make_unique<ASExtraImpl>());
-  AddTable(kPagePDEContent, std::make_unique<host::PagePDEContentTable>());
-  AddTable(kPDFEditRead, std::make_unique<host::PDFEditReadTable>());
-  AddTable(kPDFEditWrite, std::make_unique<host::PDFEditWriteTable>());
   AddTable(kPDSysFont, std::make_unique<host::PDSysFontTable>());
   AddTable(kPDSRead, std::make_unique<host::PDSReadTable>());
   AddTable(kPDSWrite, std::make_unique<host::PDSWriteTable>());

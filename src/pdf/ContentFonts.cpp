@@ -1,0 +1,269 @@
+#include "pdf/ContentFonts.h"
+
+#include "pdf/ContentModel.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+namespace pdf::content {
+namespace {
+
+struct Afm {
+  std::unordered_map<int, double> byCode;  // the font's built-in encoding
+  std::unordered_map<std::string, double> byName;
+  double ascent = 0.8;
+  double descent = -0.2;
+};
+
+// The URW fonts are metric-compatible with the standard 14.
+const char* AfmFile(const std::string& base) {
+  static const std::pair<const char*, const char*> kFiles[] = {
+      {"Helvetica", "NimbusSans-Regular"},
+      {"Helvetica-Bold", "NimbusSans-Bold"},
+      {"Helvetica-Oblique", "NimbusSans-Italic"},
+      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"},
+      {"Times-Roman", "NimbusRoman-Regular"},
+      {"Times-Bold", "NimbusRoman-Bold"},
+      {"Times-Italic", "NimbusRoman-Italic"},
+      {"Times-BoldItalic", "NimbusRoman-BoldItalic"},
+      {"Courier", "NimbusMonoPS-Regular"},
+      {"Courier-Bold", "NimbusMonoPS-Bold"},
+      {"Courier-Oblique", "NimbusMonoPS-Italic"},
+      {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+      {"Symbol", "StandardSymbolsPS"},
+      {"ZapfDingbats", "D050000L"},
+      // Common aliases.
+      {"Arial", "NimbusSans-Regular"},
+      {"Arial,Bold", "NimbusSans-Bold"},
+      {"TimesNewRoman", "NimbusRoman-Regular"},
+      {"CourierNew", "NimbusMonoPS-Regular"},
+  };
+  for (const auto& [name, file] : kFiles) {
+    if (base == name) {
+      return file;
+    }
+  }
+  return nullptr;
+}
+
+const Afm* LoadAfm(const std::string& base) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::unique_ptr<Afm>> cache;
+  const char* file = AfmFile(base);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  std::lock_guard lock(mutex);
+  auto& slot = cache[file];
+  if (!slot) {
+    slot = std::make_unique<Afm>();
+    std::ifstream in(std::string("/usr/share/fonts/type1/urw-base35/") + file + ".afm");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string key;
+      words >> key;
+      if (key == "Ascender") {
+        words >> slot->ascent;
+        slot->ascent /= 1000;
+      } else if (key == "Descender") {
+        words >> slot->descent;
+        slot->descent /= 1000;
+      } else if (key == "C") {
+        int code = -1;
+        double width = 0;
+        std::string name;
+        words >> code;
+        std::string token;
+        while (words >> token) {
+          if (token == "WX") {
+            words >> width;
+          } else if (token == "N") {
+            words >> name;
+          }
+        }
+        if (code >= 0) {
+          slot->byCode[code] = width;
+        }
+        if (!name.empty()) {
+          slot->byName[name] = width;
+        }
+      }
+    }
+  }
+  return slot.get();
+}
+
+std::string BaseFontOf(QPDFObjectHandle font) {
+  QPDFObjectHandle base = font.getKey("/BaseFont");
+  if (!base.isName()) {
+    return {};
+  }
+  std::string name = base.getName().substr(1);
+  if (name.size() > 7 && name[6] == '+') {
+    name = name.substr(7);
+  }
+  return name;
+}
+
+double Number(QPDFObjectHandle value, double fallback) {
+  return value.isNumber() ? value.getNumericValue() : fallback;
+}
+
+}  // namespace
+
+double FontMetrics::Advance(const std::string& bytes, double fontSize, double charSpace, double wordSpace,
+                            double horizScale) const {
+  double total = 0;
+  if (twoByte) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int cid = (static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1]);
+      auto found = cidWidths.find(cid);
+      const double w = found != cidWidths.end() ? found->second : defaultWidth;
+      total += (w * scale * fontSize + charSpace) * horizScale;
+    }
+    return total;
+  }
+  for (const char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    total += (widths[code] * scale * fontSize + charSpace + (code == 32 ? wordSpace : 0)) * horizScale;
+  }
+  return total;
+}
+
+FontMetrics LoadMetrics(QPDFObjectHandle font) {
+  FontMetrics m;
+  if (!font.isDictionary()) {
+    return m;
+  }
+  QPDFObjectHandle subtype = font.getKey("/Subtype");
+  QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+  if (subtype.isName() && subtype.getName() == "/Type0") {
+    m.twoByte = true;
+    m.defaultWidth = 1000;
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    QPDFObjectHandle cid = descendants.isArray() && descendants.getArrayNItems() > 0 ? descendants.getArrayItem(0)
+                                                                                     : QPDFObjectHandle::newNull();
+    if (cid.isDictionary()) {
+      m.defaultWidth = Number(cid.getKey("/DW"), 1000);
+      descriptor = cid.getKey("/FontDescriptor");
+      QPDFObjectHandle w = cid.getKey("/W");
+      if (w.isArray()) {
+        const int n = w.getArrayNItems();
+        for (int i = 0; i < n;) {
+          QPDFObjectHandle first = w.getArrayItem(i);
+          QPDFObjectHandle second = w.getArrayItem(i + 1);
+          if (!first.isNumber()) {
+            break;
+          }
+          const int start = static_cast<int>(first.getNumericValue());
+          if (second.isArray()) {
+            const int count = second.getArrayNItems();
+            for (int k = 0; k < count; ++k) {
+              m.cidWidths[start + k] = Number(second.getArrayItem(k), m.defaultWidth);
+            }
+            i += 2;
+          } else if (second.isNumber() && i + 2 < n) {
+            const int last = static_cast<int>(second.getNumericValue());
+            const double width = Number(w.getArrayItem(i + 2), m.defaultWidth);
+            for (int c = start; c <= last && c - start < 65536; ++c) {
+              m.cidWidths[c] = width;
+            }
+            i += 3;
+          } else {
+            break;
+          }
+        }
+      }
+    }
+  } else {
+    if (subtype.isName() && subtype.getName() == "/Type3") {
+      QPDFObjectHandle fm = font.getKey("/FontMatrix");
+      m.scale = fm.isArray() && fm.getArrayNItems() > 0 ? Number(fm.getArrayItem(0), 0.001) : 0.001;
+    }
+    QPDFObjectHandle widths = font.getKey("/Widths");
+    const double missing = descriptor.isDictionary() ? Number(descriptor.getKey("/MissingWidth"), 0) : 0;
+    m.widths.fill(missing);
+    if (widths.isArray()) {
+      const int first = static_cast<int>(Number(font.getKey("/FirstChar"), 0));
+      const int n = widths.getArrayNItems();
+      for (int i = 0; i < n; ++i) {
+        const int code = first + i;
+        if (code >= 0 && code < 256) {
+          m.widths[static_cast<std::size_t>(code)] = Number(widths.getArrayItem(i), missing);
+        }
+      }
+    } else if (const Afm* afm = LoadAfm(BaseFontOf(font))) {
+      for (const auto& [code, width] : afm->byCode) {
+        if (code >= 0 && code < 256) {
+          m.widths[static_cast<std::size_t>(code)] = width;
+        }
+      }
+      QPDFObjectHandle encoding = font.getKey("/Encoding");
+      QPDFObjectHandle differences =
+          encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
+      if (differences.isArray()) {
+        int code = 0;
+        for (QPDFObjectHandle item : differences.aitems()) {
+          if (item.isNumber()) {
+            code = static_cast<int>(item.getNumericValue());
+          } else if (item.isName()) {
+            auto found = afm->byName.find(item.getName().substr(1));
+            if (code >= 0 && code < 256 && found != afm->byName.end()) {
+              m.widths[static_cast<std::size_t>(code)] = found->second;
+            }
+            ++code;
+          }
+        }
+      }
+      m.ascent = afm->ascent;
+      m.descent = afm->descent;
+    }
+  }
+  if (descriptor.isDictionary()) {
+    const double ascent = Number(descriptor.getKey("/Ascent"), 0);
+    const double descent = Number(descriptor.getKey("/Descent"), 0);
+    if (ascent != 0 || descent != 0) {
+      m.ascent = ascent / 1000;
+      m.descent = descent / 1000;
+    }
+  }
+  return m;
+}
+
+const FontMetrics& FontCache::Get(QPDFObjectHandle font) {
+  if (!font.isDictionary()) {
+    return none_;
+  }
+  // Direct font dictionaries have no identity; they are measured each time.
+  const std::string key = font.isIndirect() ? font.getObjGen().unparse(' ') : font.unparse();
+  auto& slot = byObject_[key];
+  if (!slot) {
+    slot = std::make_unique<FontMetrics>(LoadMetrics(font));
+  }
+  return *slot;
+}
+
+double StringWidth(QPDFObjectHandle font, const std::string& bytes, double charSpace, double wordSpace, double fontSize,
+                   double horizScale) {
+  return LoadMetrics(font).Advance(bytes, fontSize, charSpace, wordSpace, horizScale);
+}
+
+std::pair<double, double> FontExtent(QPDFObjectHandle font) {
+  const FontMetrics m = LoadMetrics(font);
+  return {m.ascent, m.descent};
+}
+
+std::string FontBaseName(QPDFObjectHandle font, const std::string& resourceName) {
+  if (font.isDictionary()) {
+    QPDFObjectHandle base = font.getKey("/BaseFont");
+    if (base.isName()) {
+      return base.getName().substr(1);
+    }
+  }
+  return resourceName;
+}
+
+}  // namespace pdf::content

@@ -1,0 +1,189 @@
+#pragma once
+
+// The editable page-content model: a page's content streams as an ordered list
+// of elements, each with the complete graphics state it is painted with, its
+// current matrix and its clip. Parsed by ContentParser, written back by
+// ContentWriter, offered to the plug-in by the tables in ContentTables.
+
+#include "host/ASTypes.h"
+#include "host/PDEContent.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pdf::content {
+
+// A PDF matrix [a b c d e f]; points are row vectors, so `Mul(A, B)` maps by A
+// first and then by B, and `x y cm` makes the new CTM Mul(cm, ctm).
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  friend bool operator==(const Matrix&, const Matrix&) = default;
+};
+Matrix Mul(const Matrix& first, const Matrix& then);
+// The inverse; the identity for a singular matrix (which paints nothing anyway).
+Matrix Inverse(const Matrix& m);
+bool Near(const Matrix& x, const Matrix& y, double tolerance = 1e-6);
+void Apply(const Matrix& m, double& x, double& y);
+Matrix FromFixed(const host::FixedMatrix& m);
+host::FixedMatrix ToFixed(const Matrix& m);
+
+// One operator with its operands, and the bytes it was written with.
+struct Op {
+  // qpdf's accessors are not const.
+  mutable std::vector<QPDFObjectHandle> operands;
+  std::string op;
+  std::string raw;
+  double Num(std::size_t i) const;
+};
+using OpRef = std::shared_ptr<const Op>;
+
+// Graphics-state parameters set by operators, each remembered as the operator
+// that last set it (so that it is written back exactly as it was given). An
+// empty slot holds the initial value.
+enum Slot : int {
+  kLineWidth,
+  kLineCap,
+  kLineJoin,
+  kMiterLimit,
+  kDash,
+  kIntent,
+  kFlatness,
+  kFillSpace,
+  kFillColour,
+  kStrokeSpace,
+  kStrokeColour,
+  kFont,
+  kCharSpace,
+  kWordSpace,
+  kHorizScale,
+  kLeading,
+  kRise,
+  kRender,
+  kSlotCount
+};
+
+// An ExtGState applied by gs. A soft mask is fixed in the space that was current
+// when it was applied, so such a state is written back under that matrix.
+struct GsEntry {
+  OpRef op;
+  Matrix ctm;
+  bool needsCtm = false;
+};
+
+class Clip;
+class Element;
+class Content;
+
+struct State {
+  Matrix ctm;
+  std::shared_ptr<Clip> clip;
+  std::array<OpRef, kSlotCount> slots;
+  std::shared_ptr<const std::vector<GsEntry>> gs;
+  // Text state as numbers, for measuring.
+  double charSpace = 0, wordSpace = 0, horizScale = 1, leading = 0, rise = 0, fontSize = 0;
+  int render = 0;
+  QPDFObjectHandle font;  // the font dictionary, or null
+  std::string fontResource;
+};
+
+// A clip: every clip path and clip text in effect, each an element with its own
+// matrix. Elements painted under the same clipping operators share one Clip.
+class Clip final : public host::PDEClipObject {
+public:
+  std::vector<std::shared_ptr<Element>> items;
+};
+
+struct Run {
+  std::string text;
+  OpRef show;   // the operator that shows it
+  State state;  // just before the string is shown
+  Matrix original;
+  Matrix current;
+  double advance = 0;  // in text space units (before the font size)
+  std::string fontName;
+};
+
+class Element final : public host::PDEElementObject {
+public:
+  host::PDEType type = host::kPDEUnknown;
+  State state;
+  Content* root = nullptr;  // the parsed content this element belongs to
+
+  // Path (and clip path): construction operators and the painting operator;
+  // `clipRule` is "W" or "W*" for clip items.
+  std::vector<OpRef> segments;
+  std::string paint;
+  std::string clipRule;
+
+  // Text: the operators between BT and ET, as found; the runs; the state after
+  // ET; the current matrix when parsed (runs that all move alike are written as
+  // found under a corrected cm).
+  std::vector<OpRef> ops;
+  std::vector<Run> runs;
+  State endState;
+  Matrix originalCtm;
+
+  // Images, forms, shadings: the resource name and object.
+  std::string resourceName;
+  QPDFObjectHandle object;
+  Matrix formMatrix;
+  QPDFObjectHandle resources;  // a form's own, or those it inherits
+  std::unique_ptr<Content> formContent;
+  int formRefs = 0;
+
+  // Inline images and unknown operators: the bytes as found.
+  std::string raw;
+
+  // Containers: the opening operator, tag, properties and own content.
+  OpRef open;
+  std::string tag;
+  QPDFObjectHandle properties;
+  bool inlineProperties = false;
+  bool point = false;  // MP or DP
+  std::unique_ptr<Content> children;
+
+  host::FixedMatrix GetMatrix() const;
+  void SetMatrix(const content::Matrix& m);
+};
+
+class Content final : public host::PDEContentObject {
+public:
+  std::vector<std::unique_ptr<Element>> elements;
+  QPDFObjectHandle resources;
+  // Set by edits on the top-level content (and anything inside it), so that an
+  // edited content is kept until it is written.
+  bool changed = false;
+  void* owner = nullptr;  // the document, for Cos handles
+};
+
+// Parses content streams (a stream or an array of streams) with the resources
+// they use. Raises HostError(kErrBadPdf) when the streams cannot be read at all.
+std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources);
+// Parses a form XObject's content in form space.
+std::unique_ptr<Content> ParseForm(Element& form);
+
+// The content written as one content stream that needs only the resources it was
+// parsed with.
+std::string Write(const Content& content);
+
+// Bounds in the content's space, nullopt when there is no extent.
+struct Box {
+  double x0, y0, x1, y1;
+};
+std::optional<Box> ElementBox(const Element& element);
+std::optional<Box> RunBox(const Element& text, int run);
+
+// Width of a string in text space units per unit of font size, for the font
+// dictionary (null: none); exposed for tests.
+double StringWidth(QPDFObjectHandle font, const std::string& bytes, double charSpace, double wordSpace, double fontSize,
+                   double horizScale);
+// Ascent and descent per unit of font size.
+std::pair<double, double> FontExtent(QPDFObjectHandle font);
+std::string FontBaseName(QPDFObjectHandle font, const std::string& resourceName);
+
+}  // namespace pdf::content

@@ -1,0 +1,627 @@
+#include "host/HostError.h"
+#include "pdf/ContentFonts.h"
+#include "pdf/ContentModel.h"
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDFExc.hh>
+
+#include <cmath>
+#include <unordered_set>
+
+namespace pdf::content {
+
+Matrix Mul(const Matrix& x, const Matrix& y) {
+  return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d,       x.c * y.a + x.d * y.c,
+          x.c * y.b + x.d * y.d, x.e * y.a + x.f * y.c + y.e, x.e * y.b + x.f * y.d + y.f};
+}
+
+Matrix Inverse(const Matrix& m) {
+  const double det = m.a * m.d - m.b * m.c;
+  if (det == 0 || !std::isfinite(det)) {
+    return {};
+  }
+  return {m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det, (m.b * m.e - m.a * m.f) / det};
+}
+
+bool Near(const Matrix& x, const Matrix& y, double tolerance) {
+  return std::abs(x.a - y.a) <= tolerance && std::abs(x.b - y.b) <= tolerance && std::abs(x.c - y.c) <= tolerance &&
+         std::abs(x.d - y.d) <= tolerance && std::abs(x.e - y.e) <= tolerance * 100 &&
+         std::abs(x.f - y.f) <= tolerance * 100;
+}
+
+void Apply(const Matrix& m, double& x, double& y) {
+  const double nx = x * m.a + y * m.c + m.e;
+  const double ny = x * m.b + y * m.d + m.f;
+  x = nx;
+  y = ny;
+}
+
+Matrix FromFixed(const host::FixedMatrix& m) {
+  return {host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
+          host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v)};
+}
+
+host::FixedMatrix ToFixed(const Matrix& m) {
+  return {host::FloatToFixed(m.a), host::FloatToFixed(m.b), host::FloatToFixed(m.c),
+          host::FloatToFixed(m.d), host::FloatToFixed(m.e), host::FloatToFixed(m.f)};
+}
+
+double Op::Num(std::size_t i) const {
+  return i < operands.size() && operands[i].isNumber() ? operands[i].getNumericValue() : 0.0;
+}
+
+host::FixedMatrix Element::GetMatrix() const {
+  switch (type) {
+    case host::kPDEForm:
+      return ToFixed(Mul(formMatrix, state.ctm));
+    case host::kPDEContainer:
+    case host::kPDEGroup:
+      return {};
+    default:
+      return ToFixed(state.ctm);
+  }
+}
+
+void Element::SetMatrix(const content::Matrix& m) {
+  switch (type) {
+    case host::kPDEForm:
+      state.ctm = Mul(Inverse(formMatrix), m);
+      break;
+    case host::kPDEContainer:
+    case host::kPDEGroup:
+      break;
+    case host::kPDEText: {
+      const content::Matrix change = Mul(Inverse(state.ctm), m);
+      for (Run& run : runs) {
+        run.current = Mul(run.current, change);
+      }
+      state.ctm = m;
+      break;
+    }
+    default:
+      state.ctm = m;
+  }
+}
+
+namespace {
+
+Matrix MatrixOf(const Op& op) {
+  return {op.Num(0), op.Num(1), op.Num(2), op.Num(3), op.Num(4), op.Num(5)};
+}
+
+Matrix Translate(double x, double y) {
+  return {1, 0, 0, 1, x, y};
+}
+
+OpRef Synthesized(double value, const char* op) {
+  auto result = std::make_shared<Op>();
+  result->operands.push_back(QPDFObjectHandle::newReal(value, 6, true));
+  result->op = op;
+  result->raw = result->operands[0].unparse() + " " + op;
+  return result;
+}
+
+QPDFObjectHandle Lookup(QPDFObjectHandle resources, const char* category, QPDFObjectHandle name) {
+  if (!resources.isDictionary() || !name.isName()) {
+    return QPDFObjectHandle::newNull();
+  }
+  QPDFObjectHandle dict = resources.getKey(category);
+  return dict.isDictionary() ? dict.getKey(name.getName()) : QPDFObjectHandle::newNull();
+}
+
+bool IsPathConstruction(const std::string& op) {
+  return op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "h" || op == "re";
+}
+
+bool IsPaint(const std::string& op) {
+  return op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" || op == "B*" || op == "b" ||
+         op == "b*" || op == "n";
+}
+
+class Parser final : public QPDFObjectHandle::ParserCallbacks {
+public:
+  Parser(std::string data, QPDFObjectHandle resources, Content& root) : data_(std::move(data)), root_(root) {
+    root_.resources = resources;
+    lists_.push_back(&root_);
+  }
+
+  void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override {
+    end_ = offset + length;
+    if (inlineImage_) {
+      if (object.isOperator() && object.getOperatorValue() == "EI") {
+        auto element = NewElement(host::kPDEInlineImage);
+        element->raw = data_.substr(inlineStart_, end_ - inlineStart_);
+        Add(std::move(element));
+        inlineImage_ = false;
+      }
+      return;
+    }
+    if (!object.isOperator()) {
+      if (operands_.empty()) {
+        operandsStart_ = offset;
+      }
+      operands_.push_back(std::move(object));
+      return;
+    }
+    auto op = std::make_shared<Op>();
+    op->operands = std::move(operands_);
+    operands_.clear();
+    op->op = object.getOperatorValue();
+    const std::size_t start = op->operands.empty() ? offset : operandsStart_;
+    op->raw = data_.substr(start, end_ - start);
+    if (op->op == "BI") {
+      inlineImage_ = true;
+      inlineStart_ = start;
+      return;
+    }
+    Dispatch(op);
+  }
+
+  void handleEOF() override {}
+
+  // Closes whatever the streams left open.
+  void Finish() {
+    if (inlineImage_) {
+      auto element = NewElement(host::kPDEUnknown);
+      element->raw = data_.substr(inlineStart_);
+      Add(std::move(element));
+      inlineImage_ = false;
+    }
+    if (text_) {
+      EndText();
+    }
+    if (unknown_) {
+      EndUnknown();
+    }
+  }
+
+  // After a failure: the bytes not yet understood are kept as they stand.
+  void KeepRest() {
+    if (end_ < data_.size()) {
+      auto element = NewElement(host::kPDEUnknown);
+      element->raw = data_.substr(end_);
+      if (text_) {
+        text_->ops.push_back(std::make_shared<Op>(Op{{}, "", element->raw}));
+      } else {
+        Add(std::move(element));
+      }
+    }
+    Finish();
+  }
+
+private:
+  std::unique_ptr<Element> NewElement(host::PDEType type) {
+    auto element = std::make_unique<Element>();
+    element->type = type;
+    element->state = state_;
+    element->root = &root_;
+    return element;
+  }
+
+  void Add(std::unique_ptr<Element> element) { lists_.back()->elements.push_back(std::move(element)); }
+
+  void Dispatch(const OpRef& op) {
+    const std::string& name = op->op;
+    if (text_) {
+      if (name == "ET") {
+        EndText();
+      } else if (name == "Q" && stack_.empty()) {
+        // Nothing to restore: renderers ignore it, and written inside the
+        // writer's own q/Q it would undo the text's state.
+      } else if (name != "BT") {
+        text_->ops.push_back(op);
+        TextOperator(*op);
+      }
+      return;
+    }
+    if (unknown_) {
+      unknown_->raw += "\n" + op->raw;
+      if (name == "BX") {
+        ++compat_;
+      } else if (name == "EX" && --compat_ == 0) {
+        EndUnknown();
+        return;
+      }
+      CommonState(*op);
+      return;
+    }
+    if (CommonState(*op)) {
+      return;
+    }
+    if (IsPathConstruction(name)) {
+      path_.push_back(op);
+    } else if (name == "W" || name == "W*") {
+      pendingClip_ = name;
+    } else if (IsPaint(name)) {
+      FinishPath(name);
+    } else if (name == "BT") {
+      text_ = NewElement(host::kPDEText);
+      text_->originalCtm = state_.ctm;
+      tm_ = tlm_ = Matrix{};
+      clipText_ = false;
+    } else if (name == "ET") {
+      // An ET without BT changes nothing.
+    } else if (name == "Do") {
+      XObject(op);
+    } else if (name == "sh") {
+      auto element = NewElement(host::kPDEShading);
+      element->resourceName = op->operands.empty() ? std::string() : op->operands[0].unparse();
+      element->object =
+          Lookup(root_.resources, "/Shading", op->operands.empty() ? QPDFObjectHandle() : op->operands[0]);
+      element->raw = op->raw;
+      Add(std::move(element));
+    } else if (name == "BMC" || name == "BDC" || name == "MP" || name == "DP") {
+      auto element = NewElement(host::kPDEContainer);
+      element->open = op;
+      element->point = name == "MP" || name == "DP";
+      element->tag = !op->operands.empty() && op->operands[0].isName() ? op->operands[0].getName().substr(1) : "";
+      if (op->operands.size() > 1) {
+        QPDFObjectHandle props = op->operands[1];
+        element->inlineProperties = props.isDictionary();
+        element->properties = props.isDictionary() ? props : Lookup(root_.resources, "/Properties", props);
+      }
+      element->children = std::make_unique<Content>();
+      element->children->resources = root_.resources;
+      Content* children = element->children.get();
+      const bool point = element->point;
+      Add(std::move(element));
+      if (!point) {
+        lists_.push_back(children);
+      }
+    } else if (name == "EMC") {
+      if (lists_.size() > 1) {
+        lists_.pop_back();
+      }
+    } else if (name == "BX") {
+      unknown_ = NewElement(host::kPDEUnknown);
+      unknown_->raw = op->raw;
+      compat_ = 1;
+    } else {
+      auto element = NewElement(host::kPDEUnknown);
+      element->raw = op->raw;
+      element->endState = state_;
+      Add(std::move(element));
+    }
+  }
+
+  void EndUnknown() {
+    unknown_->endState = state_;
+    Add(std::move(unknown_));
+    compat_ = 0;
+  }
+
+  void XObject(const OpRef& op) {
+    QPDFObjectHandle name = op->operands.empty() ? QPDFObjectHandle::newNull() : op->operands[0];
+    QPDFObjectHandle xobject = Lookup(root_.resources, "/XObject", name);
+    QPDFObjectHandle subtype = xobject.isStream() ? xobject.getDict().getKey("/Subtype") : QPDFObjectHandle::newNull();
+    const std::string kind = subtype.isName() ? subtype.getName() : "";
+    auto element = NewElement(kind == "/Image"  ? host::kPDEImage
+                              : kind == "/Form" ? host::kPDEForm
+                                                : host::kPDEUnknown);
+    element->raw = op->raw;
+    element->endState = state_;
+    element->resourceName = name.isName() ? name.getName() : "";
+    element->object = xobject;
+    if (element->type == host::kPDEForm) {
+      QPDFObjectHandle dict = xobject.getDict();
+      QPDFObjectHandle m = dict.getKey("/Matrix");
+      if (m.isArray() && m.getArrayNItems() == 6) {
+        double v[6];
+        bool ok = true;
+        for (int i = 0; i < 6; ++i) {
+          ok = ok && m.getArrayItem(i).isNumber();
+          v[i] = ok ? m.getArrayItem(i).getNumericValue() : 0;
+        }
+        if (ok) {
+          element->formMatrix = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        }
+      }
+      QPDFObjectHandle res = dict.getKey("/Resources");
+      element->resources = res.isDictionary() ? res : root_.resources;
+    }
+    Add(std::move(element));
+  }
+
+  void FinishPath(const std::string& paint) {
+    if (paint != "n" || pendingClip_.empty()) {
+      auto element = NewElement(host::kPDEPath);
+      element->segments = path_;
+      element->paint = paint;
+      Add(std::move(element));
+    }
+    if (!pendingClip_.empty()) {
+      auto item = std::make_shared<Element>();
+      item->type = host::kPDEPath;
+      item->state = state_;
+      item->state.clip.reset();
+      item->root = &root_;
+      item->segments = path_;
+      item->paint = "n";
+      item->clipRule = pendingClip_;
+      AddClip(std::move(item));
+    }
+    path_.clear();
+    pendingClip_.clear();
+  }
+
+  void AddClip(std::shared_ptr<Element> item) {
+    auto clip = std::make_shared<Clip>();
+    if (state_.clip) {
+      clip->items = state_.clip->items;
+    }
+    clip->items.push_back(std::move(item));
+    state_.clip = std::move(clip);
+  }
+
+  // Operators allowed both inside and outside text objects. True when handled.
+  bool CommonState(const Op& op) {
+    const std::string& n = op.op;
+    auto set = [&](Slot slot) {
+      state_.slots[slot] = std::make_shared<Op>(op);
+      return true;
+    };
+    if (n == "q") {
+      stack_.push_back(state_);
+      return true;
+    }
+    if (n == "Q") {
+      if (!stack_.empty()) {
+        state_ = std::move(stack_.back());
+        stack_.pop_back();
+      }
+      return true;
+    }
+    if (n == "cm") {
+      state_.ctm = Mul(MatrixOf(op), state_.ctm);
+      return true;
+    }
+    if (n == "w")
+      return set(kLineWidth);
+    if (n == "J")
+      return set(kLineCap);
+    if (n == "j")
+      return set(kLineJoin);
+    if (n == "M")
+      return set(kMiterLimit);
+    if (n == "d")
+      return set(kDash);
+    if (n == "ri")
+      return set(kIntent);
+    if (n == "i")
+      return set(kFlatness);
+    if (n == "cs") {
+      state_.slots[kFillColour].reset();
+      return set(kFillSpace);
+    }
+    if (n == "CS") {
+      state_.slots[kStrokeColour].reset();
+      return set(kStrokeSpace);
+    }
+    if (n == "g" || n == "rg" || n == "k") {
+      state_.slots[kFillSpace].reset();
+      return set(kFillColour);
+    }
+    if (n == "G" || n == "RG" || n == "K") {
+      state_.slots[kStrokeSpace].reset();
+      return set(kStrokeColour);
+    }
+    if (n == "sc" || n == "scn")
+      return set(kFillColour);
+    if (n == "SC" || n == "SCN")
+      return set(kStrokeColour);
+    if (n == "Tc") {
+      state_.charSpace = op.Num(0);
+      return set(kCharSpace);
+    }
+    if (n == "Tw") {
+      state_.wordSpace = op.Num(0);
+      return set(kWordSpace);
+    }
+    if (n == "Tz") {
+      state_.horizScale = op.Num(0) / 100;
+      return set(kHorizScale);
+    }
+    if (n == "TL") {
+      state_.leading = op.Num(0);
+      return set(kLeading);
+    }
+    if (n == "Ts") {
+      state_.rise = op.Num(0);
+      return set(kRise);
+    }
+    if (n == "Tr") {
+      state_.render = static_cast<int>(op.Num(0));
+      return set(kRender);
+    }
+    if (n == "Tf") {
+      state_.fontSize = op.Num(1);
+      state_.font =
+          op.operands.empty() ? QPDFObjectHandle::newNull() : Lookup(root_.resources, "/Font", op.operands[0]);
+      state_.fontResource = !op.operands.empty() && op.operands[0].isName() ? op.operands[0].getName().substr(1) : "";
+      return set(kFont);
+    }
+    if (n == "gs") {
+      ExtGState(op);
+      return true;
+    }
+    return false;
+  }
+
+  void ExtGState(const Op& op) {
+    QPDFObjectHandle dict =
+        Lookup(root_.resources, "/ExtGState", op.operands.empty() ? QPDFObjectHandle() : op.operands[0]);
+    GsEntry entry{std::make_shared<Op>(op), state_.ctm, false};
+    if (dict.isDictionary()) {
+      static const std::pair<const char*, Slot> kKeys[] = {{"/LW", kLineWidth},  {"/LC", kLineCap}, {"/LJ", kLineJoin},
+                                                           {"/ML", kMiterLimit}, {"/D", kDash},     {"/RI", kIntent},
+                                                           {"/FL", kFlatness}};
+      for (const auto& [key, slot] : kKeys) {
+        if (dict.hasKey(key)) {
+          state_.slots[slot].reset();
+        }
+      }
+      QPDFObjectHandle font = dict.getKey("/Font");
+      if (font.isArray() && font.getArrayNItems() == 2) {
+        state_.slots[kFont].reset();
+        state_.font = font.getArrayItem(0);
+        state_.fontSize = font.getArrayItem(1).isNumber() ? font.getArrayItem(1).getNumericValue() : 0;
+      }
+      QPDFObjectHandle mask = dict.getKey("/SMask");
+      entry.needsCtm = mask.isDictionary();
+    }
+    auto list =
+        state_.gs ? std::make_shared<std::vector<GsEntry>>(*state_.gs) : std::make_shared<std::vector<GsEntry>>();
+    list->push_back(std::move(entry));
+    state_.gs = std::move(list);
+  }
+
+  void TextOperator(const Op& op) {
+    const std::string& n = op.op;
+    if (CommonState(op)) {
+      return;
+    }
+    if (n == "Td") {
+      tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
+    } else if (n == "TD") {
+      state_.leading = -op.Num(1);
+      state_.slots[kLeading] = Synthesized(state_.leading, "TL");
+      tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
+    } else if (n == "Tm") {
+      tlm_ = tm_ = MatrixOf(op);
+    } else if (n == "T*") {
+      NextLine();
+    } else if (n == "Tj" || n == "TJ") {
+      Show(op);
+    } else if (n == "'") {
+      NextLine();
+      Show(op);
+    } else if (n == "\"") {
+      state_.wordSpace = op.Num(0);
+      state_.charSpace = op.Num(1);
+      state_.slots[kWordSpace] = Synthesized(state_.wordSpace, "Tw");
+      state_.slots[kCharSpace] = Synthesized(state_.charSpace, "Tc");
+      NextLine();
+      Show(op);
+    }
+  }
+
+  void NextLine() { tlm_ = tm_ = Mul(Translate(0, -state_.leading), tlm_); }
+
+  void Show(const Op& op) {
+    const FontMetrics& metrics = fonts_.Get(state_.font);
+    Run run;
+    run.state = state_;
+    run.original = run.current = Mul(tm_, state_.ctm);
+    run.show = std::make_shared<Op>(op);
+    run.fontName = FontBaseName(state_.font, state_.fontResource);
+    double advance = 0;
+    for (QPDFObjectHandle operand : op.operands) {
+      if (operand.isString()) {
+        const std::string bytes = operand.getStringValue();
+        run.text += bytes;
+        advance += metrics.Advance(bytes, state_.fontSize, state_.charSpace, state_.wordSpace, state_.horizScale);
+      } else if (operand.isArray()) {
+        for (QPDFObjectHandle item : operand.aitems()) {
+          if (item.isString()) {
+            const std::string bytes = item.getStringValue();
+            run.text += bytes;
+            advance += metrics.Advance(bytes, state_.fontSize, state_.charSpace, state_.wordSpace, state_.horizScale);
+          } else if (item.isNumber()) {
+            advance -= item.getNumericValue() / 1000 * state_.fontSize * state_.horizScale;
+          }
+        }
+      }
+    }
+    run.advance = advance;
+    tm_ = Mul(Translate(advance, 0), tm_);
+    if (state_.render >= 4) {
+      clipText_ = true;
+    }
+    text_->runs.push_back(std::move(run));
+  }
+
+  void EndText() {
+    text_->endState = state_;
+    if (clipText_) {
+      auto item = std::make_shared<Element>();
+      item->type = host::kPDEText;
+      item->state = text_->state;
+      item->state.clip.reset();
+      item->root = &root_;
+      item->ops = text_->ops;
+      item->runs = text_->runs;
+      item->originalCtm = text_->originalCtm;
+      item->endState = text_->endState;
+      item->endState.clip.reset();
+      Add(std::move(text_));
+      AddClip(std::move(item));
+    } else {
+      Add(std::move(text_));
+    }
+    text_.reset();
+  }
+
+  std::string data_;
+  Content& root_;
+  FontCache fonts_;
+  std::vector<Content*> lists_;
+  std::vector<QPDFObjectHandle> operands_;
+  std::size_t operandsStart_ = 0;
+  std::size_t end_ = 0;
+  bool inlineImage_ = false;
+  std::size_t inlineStart_ = 0;
+  State state_;
+  std::vector<State> stack_;
+  std::vector<OpRef> path_;
+  std::string pendingClip_;
+  std::unique_ptr<Element> text_;
+  Matrix tm_, tlm_;
+  bool clipText_ = false;
+  std::unique_ptr<Element> unknown_;
+  int compat_ = 0;
+};
+
+std::string StreamData(QPDFObjectHandle streams) {
+  Pl_Buffer buffer("content");
+  std::string description;
+  streams.pipeContentStreams(&buffer, "page content", description);
+  std::unique_ptr<Buffer> bytes(buffer.getBuffer());
+  return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+}  // namespace
+
+std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources) {
+  auto content = std::make_unique<Content>();
+  content->resources = resources;
+  if (streams.isNull() || (streams.isArray() && streams.getArrayNItems() == 0)) {
+    return content;
+  }
+  if (!streams.isStream() && !streams.isArray()) {
+    throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
+  }
+  std::string data;
+  try {
+    data = StreamData(streams);
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrBadPdf, std::string("the page's content cannot be read: ") + e.what());
+  }
+  Parser parser(std::move(data), resources, *content);
+  try {
+    QPDFObjectHandle::parseContentStream(streams, &parser);
+    parser.Finish();
+  } catch (const std::exception&) {
+    // Damage part-way: what was understood is kept as elements, the rest as
+    // bytes, so that the page still renders as it did.
+    parser.KeepRest();
+  }
+  return content;
+}
+
+std::unique_ptr<Content> ParseForm(Element& form) {
+  std::unique_ptr<Content> content = Parse(form.object, form.resources);
+  content->owner = form.root != nullptr ? form.root->owner : nullptr;
+  return content;
+}
+
+}  // namespace pdf::content

@@ -1,0 +1,326 @@
+#include "pdf/ContentTables.h"
+
+#include "host/HostError.h"
+#include "pdf/Document.h"
+#include "pdf/EngineSupport.h"
+#include "pdf/PDModelTable.h"
+#include "pdf/Page.h"
+
+namespace pdf {
+
+using engine::RethrowAsHostError;
+
+namespace {
+
+content::Content& ContentOf(host::PDEContent handle) {
+  auto* content = dynamic_cast<content::Content*>(handle);
+  if (content == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a page content");
+  }
+  return *content;
+}
+
+content::Element& ElementOf(host::PDEElement handle) {
+  auto* element = dynamic_cast<content::Element*>(handle);
+  if (element == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a content element");
+  }
+  return *element;
+}
+
+content::Element& ElementOf(host::PDEElement handle, host::PDEType type, const char* what) {
+  content::Element& element = ElementOf(handle);
+  if (element.type != type) {
+    throw host::HostError(host::kErrBadParameter, std::string("the element is not ") + what);
+  }
+  return element;
+}
+
+const content::Run& RunOf(host::PDEElement text, int run) {
+  content::Element& element = ElementOf(text, host::kPDEText, "text");
+  if (run < 0 || run >= static_cast<int>(element.runs.size())) {
+    throw host::HostError(host::kErrBadParameter, "no text run " + std::to_string(run));
+  }
+  return element.runs[static_cast<std::size_t>(run)];
+}
+
+host::ASFixedRect FixedBox(const std::optional<content::Box>& box) {
+  if (!box) {
+    return {};
+  }
+  return {host::FloatToFixed(box->x0), host::FloatToFixed(box->y1), host::FloatToFixed(box->x1),
+          host::FloatToFixed(box->y0)};
+}
+
+void MarkChanged(const content::Element& element) {
+  if (element.root != nullptr) {
+    element.root->changed = true;
+  }
+}
+
+}  // namespace
+
+// --- PagePDEContent ---
+
+Page& PagePDEContentImpl::PageOf(host::PDPage page) const {
+  Document* doc = model_.FindDocument(model_.GetPageDoc(page));
+  Page* p = doc != nullptr ? doc->FindPage(page) : nullptr;
+  if (p == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a page of an open document");
+  }
+  return *p;
+}
+
+PagePDEContentImpl::Entry* PagePDEContentImpl::Find(host::PDPage page, Page& p) {
+  auto found = entries_.find(page);
+  if (found == entries_.end()) {
+    return nullptr;
+  }
+  // A page object of a closed document may be followed by another at the same
+  // address; its kept content is not this page's.
+  const Entry& entry = found->second;
+  if (entry.qpdf != &p.Doc().Qpdf() || entry.dict.getOwningQPDF() != entry.qpdf ||
+      entry.dict.getObjGen() != p.Dict().getObjGen()) {
+    entries_.erase(found);
+    return nullptr;
+  }
+  return &found->second;
+}
+
+host::PDEContent PagePDEContentImpl::AcquireContent(host::PDPage page, host::ExtensionID) try {
+  Page& p = PageOf(page);
+  Entry* entry = Find(page, p);
+  if (entry == nullptr) {
+    Entry fresh;
+    fresh.content = content::Parse(p.Dict().getKey("/Contents"), p.Dict().getKey("/Resources"));
+    fresh.content->owner = &p.Doc();
+    fresh.dict = p.Dict();
+    fresh.qpdf = &p.Doc().Qpdf();
+    entry = &(entries_[page] = std::move(fresh));
+  }
+  ++entry->refs;
+  return entry->content.get();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PagePDEContentImpl::ReleaseContent(host::PDPage page, host::ExtensionID) try {
+  auto found = entries_.find(page);
+  if (found == entries_.end() || found->second.refs <= 0) {
+    throw host::HostError(host::kErrBadParameter, "the page's content is not acquired");
+  }
+  Entry& entry = found->second;
+  if (--entry.refs == 0 && !entry.content->changed) {
+    entries_.erase(found);
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PagePDEContentImpl::SetContent(host::PDPage page, host::ExtensionID) try {
+  Page& p = PageOf(page);
+  Entry* entry = Find(page, p);
+  if (entry == nullptr || entry->refs <= 0) {
+    throw host::HostError(host::kErrBadParameter, "the page's content is not acquired");
+  }
+  QPDF& qpdf = p.Doc().Qpdf();
+  p.Dict().replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf, content::Write(*entry->content)));
+  entry->content->changed = false;
+  p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- PDFEditRead ---
+
+int PDFEditReadImpl::NumElems(host::PDEContent content) try {
+  return static_cast<int>(ContentOf(content).elements.size());
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditReadImpl::GetElem(host::PDEContent content, int index) try {
+  content::Content& c = ContentOf(content);
+  if (index < 0 || index >= static_cast<int>(c.elements.size())) {
+    throw host::HostError(host::kErrBadParameter, "no element " + std::to_string(index));
+  }
+  return c.elements[static_cast<std::size_t>(index)].get();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+int PDFEditReadImpl::GetType(host::PDEElement element) try { return ElementOf(element).type; } catch (...) {
+  RethrowAsHostError();
+}
+
+host::FixedMatrix PDFEditReadImpl::GetMatrix(host::PDEElement element) try {
+  return ElementOf(element).GetMatrix();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASFixedRect PDFEditReadImpl::GetBBox(host::PDEElement element) try {
+  return FixedBox(content::ElementBox(ElementOf(element)));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEClip PDFEditReadImpl::GetClip(host::PDEElement element) try {
+  content::Clip* clip = ElementOf(element).state.clip.get();
+  return clip != nullptr && !clip->items.empty() ? clip : nullptr;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+namespace {
+content::Clip& ClipOf(host::PDEClip handle) {
+  auto* clip = dynamic_cast<content::Clip*>(handle);
+  if (clip == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a clip");
+  }
+  return *clip;
+}
+}  // namespace
+
+int PDFEditReadImpl::ClipNumElems(host::PDEClip clip) try {
+  return static_cast<int>(ClipOf(clip).items.size());
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditReadImpl::ClipGetElem(host::PDEClip clip, int index) try {
+  content::Clip& c = ClipOf(clip);
+  if (index < 0 || index >= static_cast<int>(c.items.size())) {
+    throw host::HostError(host::kErrBadParameter, "no clip element " + std::to_string(index));
+  }
+  return c.items[static_cast<std::size_t>(index)].get();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+int PDFEditReadImpl::TextNumRuns(host::PDEElement text) try {
+  return static_cast<int>(ElementOf(text, host::kPDEText, "text").runs.size());
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::FixedMatrix PDFEditReadImpl::TextGetRunMatrix(host::PDEElement text, int run) try {
+  return content::ToFixed(RunOf(text, run).current);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::ASFixedRect PDFEditReadImpl::TextGetRunBBox(host::PDEElement text, int run) try {
+  RunOf(text, run);
+  return FixedBox(content::RunBox(ElementOf(text), run));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::string PDFEditReadImpl::TextGetRunText(host::PDEElement text, int run) try {
+  return RunOf(text, run).text;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+double PDFEditReadImpl::TextGetRunFontSize(host::PDEElement text, int run) try {
+  return RunOf(text, run).state.fontSize;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::string PDFEditReadImpl::TextGetRunFontName(host::PDEElement text, int run) try {
+  return RunOf(text, run).fontName;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEContent PDFEditReadImpl::AcquireFormContent(host::PDEElement form) try {
+  content::Element& e = ElementOf(form, host::kPDEForm, "a form");
+  if (!e.formContent) {
+    e.formContent = content::ParseForm(e);
+  }
+  ++e.formRefs;
+  return e.formContent.get();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditReadImpl::ReleaseFormContent(host::PDEElement form) try {
+  content::Element& e = ElementOf(form, host::kPDEForm, "a form");
+  if (e.formRefs <= 0) {
+    throw host::HostError(host::kErrBadParameter, "the form's content is not acquired");
+  }
+  if (--e.formRefs == 0) {
+    e.formContent.reset();
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEContent PDFEditReadImpl::GetContainerContent(host::PDEElement containerOrGroup) try {
+  content::Element& e = ElementOf(containerOrGroup);
+  if ((e.type != host::kPDEContainer && e.type != host::kPDEGroup) || !e.children) {
+    throw host::HostError(host::kErrBadParameter, "the element is not a container or group");
+  }
+  return e.children.get();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::string PDFEditReadImpl::GetContainerTag(host::PDEElement container) try {
+  return ElementOf(container, host::kPDEContainer, "a container").tag;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::CosObj PDFEditReadImpl::GetContainerDict(host::PDEElement container) try {
+  content::Element& e = ElementOf(container, host::kPDEContainer, "a container");
+  if (!e.properties.isDictionary() || e.root == nullptr || e.root->owner == nullptr) {
+    return {};
+  }
+  return static_cast<Document*>(e.root->owner)->Handle(e.properties);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+bool PDFEditReadImpl::IsContainerInline(host::PDEElement container) try {
+  return ElementOf(container, host::kPDEContainer, "a container").inlineProperties;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+// --- PDFEditWrite ---
+
+void PDFEditWriteImpl::SetMatrix(host::PDEElement element, const host::FixedMatrix& matrix) try {
+  content::Element& e = ElementOf(element);
+  e.SetMatrix(content::FromFixed(matrix));
+  MarkChanged(e);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::TextSetRunMatrix(host::PDEElement text, int run, const host::FixedMatrix& matrix) try {
+  RunOf(text, run);
+  content::Element& e = ElementOf(text);
+  e.runs[static_cast<std::size_t>(run)].current = content::FromFixed(matrix);
+  MarkChanged(e);
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::RemoveElem(host::PDEContent content, int index) try {
+  content::Content& c = ContentOf(content);
+  if (index < 0 || index >= static_cast<int>(c.elements.size())) {
+    throw host::HostError(host::kErrBadParameter, "no element " + std::to_string(index));
+  }
+  c.elements.erase(c.elements.begin() + index);
+  c.changed = true;
+  for (const auto& element : c.elements) {
+    MarkChanged(*element);
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+}  // namespace pdf
