@@ -2,7 +2,8 @@
 #include "pdf/ContentFonts.h"
 #include "pdf/ContentModel.h"
 
-#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 
 #include <cmath>
@@ -581,12 +582,52 @@ private:
   int compat_ = 0;
 };
 
-std::string StreamData(QPDFObjectHandle streams) {
-  Pl_Buffer buffer("content");
-  std::string description;
-  streams.pipeContentStreams(&buffer, "page content", description);
-  std::unique_ptr<Buffer> bytes(buffer.getBuffer());
-  return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+class StringSink final : public Pipeline {
+public:
+  explicit StringSink(std::string& out) : Pipeline("content", nullptr), out_(out) {}
+  void write(unsigned char const* data, size_t length) override {
+    out_.append(reinterpret_cast<const char*>(data), length);
+  }
+  void finish() override {}
+
+private:
+  std::string& out_;
+};
+
+// The streams' data joined as qpdf joins them for parsing. A stream that fails
+// to decode part-way contributes what was decoded, as renderers show it; true
+// when every stream decoded completely.
+bool StreamData(QPDFObjectHandle streams, std::string& data) {
+  std::vector<QPDFObjectHandle> list;
+  if (streams.isArray()) {
+    for (QPDFObjectHandle item : streams.aitems()) {
+      if (item.isStream()) {
+        list.push_back(item);
+      }
+    }
+  } else {
+    list.push_back(streams);
+  }
+  bool complete = true;
+  for (QPDFObjectHandle& stream : list) {
+    if (!data.empty() && data.back() != '\n') {
+      data += '\n';
+    }
+    const std::size_t start = data.size();
+    StringSink sink(data);
+    bool filtered = false;
+    try {
+      complete = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false) && complete;
+    } catch (const std::exception&) {
+      complete = false;
+    }
+    if (!filtered && !stream.getDict().getKey("/Filter").isNull()) {
+      // Still encoded (a filter qpdf does not decode): not operators.
+      data.resize(start);
+      complete = false;
+    }
+  }
+  return complete;
 }
 
 }  // namespace
@@ -601,20 +642,28 @@ std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resour
     throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
   }
   std::string data;
-  try {
-    data = StreamData(streams);
-  } catch (const std::exception& e) {
-    throw host::HostError(host::kErrBadPdf, std::string("the page's content cannot be read: ") + e.what());
+  const bool complete = StreamData(streams, data);
+  if (!complete && data.empty()) {
+    throw host::HostError(host::kErrBadPdf, "the page's content cannot be decoded");
   }
+  QPDF* qpdf = streams.getOwningQPDF();
+  if (qpdf == nullptr) {
+    throw host::HostError(host::kErrBadPdf, "the page's content belongs to no document");
+  }
+  // qpdf parses streams only; a scratch stream holds the joined data while it
+  // is parsed, and is emptied afterwards (nothing refers to it, so it is never
+  // written).
+  QPDFObjectHandle scratch = QPDFObjectHandle::newStream(qpdf, data);
   Parser parser(std::move(data), resources, *content);
   try {
-    QPDFObjectHandle::parseContentStream(streams, &parser);
+    QPDFObjectHandle::parseContentStream(scratch, &parser);
     parser.Finish();
   } catch (const std::exception&) {
     // Damage part-way: what was understood is kept as elements, the rest as
     // bytes, so that the page still renders as it did.
     parser.KeepRest();
   }
+  scratch.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   return content;
 }
 
