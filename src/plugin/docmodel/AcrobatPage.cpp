@@ -19,6 +19,7 @@ void CAcrobatPage::Detach() {
   if (page_ == nullptr) {
     return;
   }
+  ReleaseContent();
   const host::PDPage page = page_;
   page_ = nullptr;
   host::Guarded(

@@ -2,10 +2,24 @@
 
 #include "host/ASTypes.h"
 #include "host/Cos.h"
+#include "host/PDEContent.h"
 #include "host/PDModel.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
+
+// What a content walk hands its callback for every element it visits.
+struct ElementVisit {
+  host::PDEContent content = nullptr;  // the list that holds the element
+  int index = 0;                       // its place in that list
+  host::FixedMatrix context;           // identity at the top; a form's matrix inside it
+  host::PDEElement element = nullptr;
+};
+
+// Called for every visited element with its type; false stops the current list.
+using ElementCallback = std::function<bool(const ElementVisit& visit, host::PDEElement element, int type)>;
 
 // One loaded page of a host document: owns the page handle while it holds it
 // and answers the page's geometry. Accessors of a wrapper without page return
@@ -62,9 +76,53 @@ public:
   // The scale that maps `source` onto `target` with the page's rotation in mind.
   bool ComputeFitScale(const host::ASFixedRect& target, const host::ASFixedRect& source, double& sx, double& sy) const;
 
+  // The page's editable content. Edits stay with the page while it is held and
+  // reach its content stream only through CommitContent.
+  bool AcquireContent();
+  bool ReleaseContent();
+  bool CommitContent();
+  bool IsContentAcquired() const { return contentAcquired_; }
+  host::PDEContent Content() const { return content_; }
+
+  // Walk the content in order, entering containers and groups (which are not
+  // visited themselves). The deep walk also enters forms: their elements are
+  // visited with the form's matrix as context, then the form itself.
+  bool ForEachElement(const ElementCallback& callback);
+  bool ForEachElementDeep(const ElementCallback& callback);
+  // The clip paths and clip texts in effect for any visited element, each once.
+  int CollectClips(std::set<host::PDEElement>& clips);
+  int CollectClipsDeep(std::set<host::PDEElement>& clips);
+
+  // Move everything drawn on the page: elements, clips, patterns and annotations.
+  bool TransformContent(const host::FixedMatrix& m);
+  bool ScaleAllContent(double sx, double sy);
+  bool ShiftContent(host::ASFixed dx, host::ASFixed dy);
+  // About a corner of the crop box (1 top left, 2 top right, 3 bottom left, 4
+  // bottom right) or its centre (any other code); commits the content.
+  bool RotateContent(double angle, int pivot);
+  // The page's patterns live in its default space, which element matrices do
+  // not move: they get M themselves.
+  bool TransformPatterns(const host::FixedMatrix& m);
+
+  bool ScaleAnnotation(int index, double sx, double sy);
+  bool ShiftAnnotation(int index, double dx, double dy);
+  bool TransformAnnotation(int index, const host::FixedMatrix& m);
+  bool ScaleAnnotations(double sx, double sy);
+  bool ShiftAnnotations(double dx, double dy);
+  bool TransformAnnotations(const host::FixedMatrix& m);
+
+  // The union of the bounds of everything drawn (and of the annotations when
+  // asked). False when nothing was found.
+  bool GetContentBounds(host::ASFixedRect& out, bool withAnnotations);
+
 private:
+  bool Walk(const ElementCallback& callback, bool deep);
+  template <typename Adjust>
+  bool AdjustAnnotation(int index, Adjust adjust);
   bool GetNamedBox(const char* name, host::ASFixedRect& rect) const;
   bool SetNamedBox(const char* name, const host::ASFixedRect& rect);
 
   host::PDPage page_ = nullptr;
+  host::PDEContent content_ = nullptr;
+  bool contentAcquired_ = false;
 };

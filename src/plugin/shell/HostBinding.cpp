@@ -34,6 +34,18 @@ host::ASExtraTable& ASExtra() {
   return dynamic_cast<host::ASExtraTable&>(*Binding().asExtra.table);
 }
 
+host::PagePDEContentTable& PagePDEContent() {
+  return dynamic_cast<host::PagePDEContentTable&>(*Binding().pagePDEContent.table);
+}
+
+host::PDFEditReadTable& PDFEditRead() {
+  return dynamic_cast<host::PDFEditReadTable&>(*Binding().pdfEditRead.table);
+}
+
+host::PDFEditWriteTable& PDFEditWrite() {
+  return dynamic_cast<host::PDFEditWriteTable&>(*Binding().pdfEditWrite.table);
+}
+
 bool IsAcroViewBound() {
   return dynamic_cast<host::AcroViewTable*>(Binding().acroView.table) != nullptr;
 }

@@ -5,6 +5,7 @@
 #include "host/Core.h"
 #include "host/Cos.h"
 #include "host/Handshake.h"
+#include "host/PDEContent.h"
 #include "host/PDModel.h"
 #include "host/ReservedTables.h"
 
@@ -38,6 +39,9 @@ host::CosTable& Cos();
 host::PDModelTable& PDModel();
 host::AcroViewTable& AcroView();
 host::ASExtraTable& ASExtra();
+host::PagePDEContentTable& PagePDEContent();
+host::PDFEditReadTable& PDFEditRead();
+host::PDFEditWriteTable& PDFEditWrite();
 
 // True when the AcroView table is bound (the log summary asks before using it).
 bool IsAcroViewBound();
