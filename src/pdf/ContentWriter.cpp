@@ -156,13 +156,13 @@ private:
         ctm = Mul(e.originalCtm, *textChange);
       }
     }
-    if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !(ctm_ == ctm)) {
+    if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !Near(ctm_, ctm, 1e-9)) {
       Close();
       Open(e.state, ctm);
     }
     switch (e.type) {
       case host::kPDEPath:
-        Slots(e.state.slots);
+        Slots(e.state.slots, false, false);
         for (const OpRef& segment : e.segments) {
           Line(segment->raw);
         }
@@ -182,6 +182,9 @@ private:
         }
         break;
       case host::kPDEImage:
+        Slots(e.state.slots, false, false);
+        Line(e.resourceName + " Do");
+        break;
       case host::kPDEForm:
         Slots(e.state.slots);
         Line(e.resourceName + " Do");
@@ -282,9 +285,10 @@ private:
     Line(item.clipRule + " n");
   }
 
-  // Writes the parameters that differ from what is in effect.
-  void Slots(const std::array<OpRef, kSlotCount>& want, bool forClip = false) {
-    for (int i = 0; i < kSlotCount; ++i) {
+  // Writes the parameters that differ from what is in effect. Text state is
+  // written only for what shows text.
+  void Slots(const std::array<OpRef, kSlotCount>& want, bool forClip = false, bool forText = true) {
+    for (int i = 0; i < (forText ? kSlotCount : kFont); ++i) {
       const auto slot = static_cast<Slot>(i);
       if (slot == kFillSpace || slot == kStrokeSpace) {
         continue;
