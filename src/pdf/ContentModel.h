@@ -158,6 +158,7 @@ public:
   // Set by edits on the top-level content (and anything inside it), so that an
   // edited content is kept until it is written.
   bool changed = false;
+  Content* root = this;   // the top-level content that holds this one
   void* owner = nullptr;  // the document, for Cos handles
 };
 

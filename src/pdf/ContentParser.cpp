@@ -130,9 +130,14 @@ public:
     end_ = offset + length;
     if (inlineImage_) {
       if (object.isOperator() && object.getOperatorValue() == "EI") {
-        auto element = NewElement(host::kPDEInlineImage);
-        element->raw = data_.substr(inlineStart_, end_ - inlineStart_);
-        Add(std::move(element));
+        if (text_) {
+          // Not allowed in a text object, but kept in its place.
+          text_->ops.push_back(std::make_shared<Op>(Op{{}, "EI", data_.substr(inlineStart_, end_ - inlineStart_)}));
+        } else {
+          auto element = NewElement(host::kPDEInlineImage);
+          element->raw = data_.substr(inlineStart_, end_ - inlineStart_);
+          Add(std::move(element));
+        }
         inlineImage_ = false;
       }
       return;
@@ -263,6 +268,7 @@ private:
       }
       element->children = std::make_unique<Content>();
       element->children->resources = root_.resources;
+      element->children->root = &root_;
       Content* children = element->children.get();
       const bool point = element->point;
       Add(std::move(element));

@@ -315,10 +315,7 @@ void PDFEditWriteImpl::RemoveElem(host::PDEContent content, int index) try {
     throw host::HostError(host::kErrBadParameter, "no element " + std::to_string(index));
   }
   c.elements.erase(c.elements.begin() + index);
-  c.changed = true;
-  for (const auto& element : c.elements) {
-    MarkChanged(*element);
-  }
+  c.root->changed = true;
 } catch (...) {
   RethrowAsHostError();
 }

@@ -268,6 +268,7 @@ TEST(ContentParse, DamagedStreamsParseAndRenderAlike) {
       {"Q-inside-BT", "q 0 1 0 rg BT /F1 20 Tf 20 100 Td (a) Tj Q 30 0 Td (b) Tj ET 0 0 30 30 re f", 0},
       {"unknown-operators", "1 2 frobnicate 0 0 1 rg 20 20 50 50 re f /X foo", 2},
       {"compatibility-section", "BX /Foo 1 bar 1 0 0 rg EX 20 20 50 50 re f", 1},
+      {"inline-image-in-BT", "BT /F1 20 Tf 20 100 Td (a) Tj BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI (b) Tj ET", 0},
       {"missing-resources", "/Nope Do /Shade sh /GS9 gs BT /F9 12 Tf 20 20 Td (x) Tj ET 10 10 20 20 re f", 1},
   };
   for (const Case& c : cases) {
@@ -347,6 +348,29 @@ TEST(ContentEdit, TextRunsMoveAloneOrTogether) {
   ce.write.TextSetRunMatrix(text, 1, pdf::content::ToFixed({1, 0, 0, 1, 50, 100}));
   ce.pages.SetContent(page, nullptr);
   ce.pages.ReleaseContent(page, nullptr);
+  ce.engine.model.ReleasePage(page);
+  const fs::path out = Dir(test) / "out.pdf";
+  ce.engine.model.SaveDoc(ce.doc, out.string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+}
+
+// A removed element is gone from the page; an edited content is kept after its
+// last release until it is written, and freed then.
+TEST(ContentEdit, RemovedElementIsGoneAndEditsAreKeptUntilWritten) {
+  const std::string test = "ContentEdit.Remove";
+  ContentEngine ce(OnePage(test, "/Span BMC 1 0 0 rg 10 10 30 30 re f EMC 0 0 1 rg 60 60 30 30 re f"));
+  const fs::path reference = OnePage(test, "0 0 1 rg 60 60 30 30 re f", "reference.pdf");
+  host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+  host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+  ce.write.RemoveElem(ce.read.GetContainerContent(ce.read.GetElem(content, 0)), 0);
+  ce.pages.ReleaseContent(page, nullptr);
+  EXPECT_EQ(ce.pages.KeptCount(), 1u);
+  content = ce.pages.AcquireContent(page, nullptr);
+  EXPECT_EQ(ce.read.NumElems(ce.read.GetContainerContent(ce.read.GetElem(content, 0))), 0);
+  ce.pages.SetContent(page, nullptr);
+  ce.pages.ReleaseContent(page, nullptr);
+  EXPECT_EQ(ce.pages.KeptCount(), 0u);
+  EXPECT_THROW(ce.pages.ReleaseContent(page, nullptr), host::HostError);
   ce.engine.model.ReleasePage(page);
   const fs::path out = Dir(test) / "out.pdf";
   ce.engine.model.SaveDoc(ce.doc, out.string());
