@@ -18,26 +18,6 @@ using testing_support::PdfRenderer;
 // Low resolution: this checks that rendering works, not what it shows.
 constexpr double kDpi = 36;
 
-// A few corpus files have 90 to 206 pages made alike (reports, a map
-// atlas); 40 pages spread over each of those, first and last included, reach
-// its late pages while keeping the suite to seconds. Every other file is
-// rendered whole.
-constexpr int kMaxPagesPerFile = 40;
-
-std::vector<int> PagesToRender(int count) {
-  std::vector<int> pages;
-  if (count <= kMaxPagesPerFile) {
-    for (int i = 0; i < count; ++i) {
-      pages.push_back(i);
-    }
-    return pages;
-  }
-  for (int i = 0; i < kMaxPagesPerFile; ++i) {
-    pages.push_back(static_cast<int>(static_cast<long long>(i) * (count - 1) / (kMaxPagesPerFile - 1)));
-  }
-  return pages;
-}
-
 class CorpusRender : public ::testing::TestWithParam<std::string> {};
 
 // Every page poppler can load renders to a non-empty image, and rendering it
@@ -62,7 +42,7 @@ TEST_P(CorpusRender, PagesRenderRepeatably) {
 
   const std::string name = "CorpusRender/" + testing_support::CorpusTestName(file);
   std::vector<int> unloadable;
-  for (const int page : PagesToRender(first->PageCount())) {
+  for (const int page : testing_support::SpreadPages(first->PageCount())) {
     if (!first->CanLoadPage(page)) {
       unloadable.push_back(page);
       continue;

@@ -36,6 +36,17 @@ std::string CorpusTestName(const std::string& file) {
   return name;
 }
 
+std::vector<int> SpreadPages(int count) {
+  constexpr int kMaxPages = 40;
+  std::vector<int> pages;
+  const int n = std::min(count, kMaxPages);
+  for (int i = 0; i < n; ++i) {
+    pages.push_back(count <= kMaxPages ? i
+                                       : static_cast<int>(static_cast<long long>(i) * (count - 1) / (kMaxPages - 1)));
+  }
+  return pages;
+}
+
 std::filesystem::path TestOutputDir(const std::string& name) {
   const char* root = std::getenv("LEAFORAX_TEST_OUTPUT");
   const std::filesystem::path dir =

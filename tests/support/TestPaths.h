@@ -19,6 +19,12 @@ std::vector<std::string> CorpusFiles();
 // A test-friendly name for a corpus file (letters and digits only).
 std::string CorpusTestName(const std::string& file);
 
+// The pages a corpus test looks at in a document of `count` pages: all of them
+// up to 40, else 40 spread evenly over it, first and last included. A few corpus
+// files have 90 to 206 pages made alike; this reaches their late pages while
+// keeping the suites to seconds.
+std::vector<int> SpreadPages(int count);
+
 // A fresh, empty folder for one test's output under $LEAFORAX_TEST_OUTPUT.
 std::filesystem::path TestOutputDir(const std::string& name);
 
