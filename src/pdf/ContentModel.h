@@ -113,6 +113,9 @@ public:
   host::PDEType type = host::kPDEUnknown;
   State state;
   Content* root = nullptr;  // the parsed content this element belongs to
+  // The current matrix when parsed: how far an element was moved decides where
+  // soft masks applied under the old matrix go.
+  content::Matrix parsedCtm;
 
   // Path (and clip path): construction operators and the painting operator;
   // `clipRule` is "W" or "W*" for clip items.

@@ -201,6 +201,7 @@ private:
     element->type = type;
     element->state = state_;
     element->root = &root_;
+    element->parsedCtm = state_.ctm;
     return element;
   }
 
@@ -342,6 +343,7 @@ private:
       item->state = state_;
       item->state.clip.reset();
       item->root = &root_;
+      item->parsedCtm = state_.ctm;
       item->segments = path_;
       item->paint = "n";
       item->clipRule = pendingClip_;
@@ -558,6 +560,7 @@ private:
       item->ops = text_->ops;
       item->runs = text_->runs;
       item->originalCtm = text_->originalCtm;
+      item->parsedCtm = text_->originalCtm;
       item->endState = text_->endState;
       item->endState.clip.reset();
       Add(std::move(text_));

@@ -156,9 +156,12 @@ private:
         ctm = Mul(e.originalCtm, *textChange);
       }
     }
-    if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !Near(ctm_, ctm, 1e-9)) {
+    // Soft masks move with the element.
+    const Matrix moved = e.state.gs ? Mul(Inverse(e.parsedCtm), ctm) : Matrix{};
+    if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !Near(ctm_, ctm, 1e-9) ||
+        !Near(moved_, moved, 1e-9)) {
       Close();
-      Open(e.state, ctm);
+      Open(e.state, ctm, moved);
     }
     switch (e.type) {
       case host::kPDEPath:
@@ -203,12 +206,13 @@ private:
     }
   }
 
-  void Open(const State& state, const Matrix& ctm) {
+  void Open(const State& state, const Matrix& ctm, const Matrix& moved) {
     Line("q");
     open_ = true;
     clip_ = state.clip.get();
     gs_ = state.gs.get();
     ctm_ = ctm;
+    moved_ = moved;
     written_ = {};
     if (state.clip) {
       for (const auto& item : state.clip->items) {
@@ -217,10 +221,11 @@ private:
     }
     if (state.gs) {
       for (const GsEntry& entry : *state.gs) {
-        if (entry.needsCtm && !IsIdentity(entry.ctm)) {
-          Line(MatrixText(entry.ctm) + " cm");
+        const Matrix maskCtm = Mul(entry.ctm, moved);
+        if (entry.needsCtm && !IsIdentity(maskCtm)) {
+          Line(MatrixText(maskCtm) + " cm");
           Line(entry.op->raw);
-          Line(MatrixText(Inverse(entry.ctm)) + " cm");
+          Line(MatrixText(Inverse(maskCtm)) + " cm");
         } else if (entry.needsCtm) {
           Line(entry.op->raw);
         }
@@ -386,6 +391,7 @@ private:
   const Clip* clip_ = nullptr;
   const std::vector<GsEntry>* gs_ = nullptr;
   Matrix ctm_;
+  Matrix moved_;
   std::array<OpRef, kSlotCount> written_;
 };
 

@@ -335,6 +335,33 @@ TEST(ContentEdit, SetMatrixMovesExactlyOneElement) {
   EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
 }
 
+// A soft mask applied under the element's old matrix moves with it.
+TEST(ContentEdit, SoftMaskMovesWithItsElement) {
+  const std::string test = "ContentEdit.SoftMask";
+  const auto build = [&](const std::string& operators, const std::string& name) {
+    fixtures::Document doc;
+    QPDFObjectHandle mask = doc.Form({0, 0, 200, 200}, "1 g 20 20 60 60 re f");
+    mask.getDict().replaceKey("/Group", fixtures::Document::Parse("<< /S /Transparency /CS /DeviceGray >>"));
+    QPDFObjectHandle state =
+        fixtures::Document::Parse("<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity >> >>");
+    state.getKey("/SMask").replaceKey("/G", mask);
+    doc.AddPage({0, 0, 200, 200}).ExtGState("GS1", state).Content(operators);
+    return WriteDoc(doc, test, name);
+  };
+  ContentEngine ce(build("q /GS1 gs 1 0 0 rg 0 0 200 200 re f Q", "in.pdf"));
+  const fs::path reference = build("q 1 0 0 1 50 50 cm /GS1 gs 1 0 0 rg 0 0 200 200 re f Q", "reference.pdf");
+  host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+  host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+  ASSERT_EQ(Types(ce, content), (std::vector<int>{host::kPDEPath}));
+  ce.write.SetMatrix(ce.read.GetElem(content, 0), pdf::content::ToFixed({1, 0, 0, 1, 50, 50}));
+  ce.pages.SetContent(page, nullptr);
+  ce.pages.ReleaseContent(page, nullptr);
+  ce.engine.model.ReleasePage(page);
+  const fs::path out = Dir(test) / "out.pdf";
+  ce.engine.model.SaveDoc(ce.doc, out.string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+}
+
 // Moving every run of a text element alike keeps its operators as they are;
 // moving runs differently places each run by its own matrix.
 TEST(ContentEdit, TextRunsMoveAloneOrTogether) {
