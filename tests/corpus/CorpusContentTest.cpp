@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <set>
 
 #include <iostream>
@@ -49,25 +50,32 @@ std::vector<int> PagesToCheck(int count) {
 }
 
 // Whether qpdf decodes every content stream of the page.
-bool Decodable(pdf::PDModelImpl& model, host::PDPage page) {
+// The decoded size of the page's content streams; nullopt when qpdf cannot
+// decode one of them.
+std::optional<std::size_t> ContentSize(pdf::PDModelImpl& model, host::PDPage page) {
   pdf::Document* doc = model.FindDocument(model.GetPageDoc(page));
   pdf::Page* p = doc != nullptr ? doc->FindPage(page) : nullptr;
   if (p == nullptr) {
-    return false;
+    return std::nullopt;
   }
   QPDFObjectHandle contents = p->Dict().getKey("/Contents");
   std::vector<QPDFObjectHandle> streams =
       contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents};
+  std::size_t size = 0;
   for (QPDFObjectHandle& stream : streams) {
     try {
       if (stream.isStream()) {
-        stream.getStreamData(qpdf_dl_specialized);
+        size += stream.getStreamData(qpdf_dl_specialized)->getSize();
       }
     } catch (const std::exception&) {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return size;
+}
+
+bool Decodable(pdf::PDModelImpl& model, host::PDPage page) {
+  return ContentSize(model, page).has_value();
 }
 
 // --- moving whole pages ---
@@ -196,16 +204,21 @@ TEST_P(CorpusContent, UnchangedContentRendersAlike) {
   const std::vector<int> pages = PagesToCheck(original->PageCount());
   std::vector<int> checked;
   std::vector<int> refused;
+  std::size_t originalBytes = 0;
+  std::size_t writtenBytes = 0;
   for (const int index : pages) {
     if (!original->CanLoadPage(index)) {
       continue;
     }
     host::PDPage page = model.AcquirePage(doc, index);
     try {
+      const std::size_t before = ContentSize(model, page).value_or(0);
       contents.AcquireContent(page, nullptr);
       contents.SetContent(page, nullptr);
       contents.ReleaseContent(page, nullptr);
       checked.push_back(index);
+      originalBytes += before;
+      writtenBytes += ContentSize(model, page).value_or(0);
     } catch (const host::HostError& e) {
       // Refusing is right only for content qpdf cannot decode at all.
       if (e.Code() == host::kErrBadPdf && !Decodable(model, page)) {
@@ -227,7 +240,8 @@ TEST_P(CorpusContent, UnchangedContentRendersAlike) {
     alike += result ? 1 : 0;
     EXPECT_TRUE(result);
   }
-  std::cout << file << ": " << alike << " of " << checked.size() << " pages render alike";
+  std::cout << file << ": " << alike << " of " << checked.size() << " pages render alike; content " << originalBytes
+            << " bytes, written " << writtenBytes;
   if (!refused.empty()) {
     std::string list;
     for (const int index : refused) {
