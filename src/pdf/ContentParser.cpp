@@ -257,6 +257,14 @@ private:
           Lookup(root_.resources, "/Shading", op->operands.empty() ? QPDFObjectHandle() : op->operands[0]);
       element->raw = op->raw;
       Add(std::move(element));
+    } else if ((name == "BMC" || name == "BDC") && (lists_.size() > kMaxNesting || flattened_ > 0)) {
+      // Nesting this deep is kept as found rather than followed, so that
+      // nothing recurses without bound.
+      ++flattened_;
+      Verbatim(op);
+    } else if (name == "EMC" && flattened_ > 0) {
+      --flattened_;
+      Verbatim(op);
     } else if (name == "BMC" || name == "BDC" || name == "MP" || name == "DP") {
       auto element = NewElement(host::kPDEContainer);
       element->open = op;
@@ -285,11 +293,15 @@ private:
       unknown_->raw = op->raw;
       compat_ = 1;
     } else {
-      auto element = NewElement(host::kPDEUnknown);
-      element->raw = op->raw;
-      element->endState = state_;
-      Add(std::move(element));
+      Verbatim(op);
     }
+  }
+
+  void Verbatim(const OpRef& op) {
+    auto element = NewElement(host::kPDEUnknown);
+    element->raw = op->raw;
+    element->endState = state_;
+    Add(std::move(element));
   }
 
   void EndUnknown() {
@@ -589,6 +601,8 @@ private:
   bool clipText_ = false;
   std::unique_ptr<Element> unknown_;
   int compat_ = 0;
+  int flattened_ = 0;
+  static constexpr std::size_t kMaxNesting = 100;
 };
 
 class StringSink final : public Pipeline {

@@ -289,6 +289,43 @@ TEST(ContentParse, DamagedStreamsParseAndRenderAlike) {
   }
 }
 
+// Content made to hurt: deep nesting, garbage bytes, a stream cut inside a
+// dictionary or an inline image. Parsing and writing must neither crash nor
+// recurse without bound.
+TEST(ContentParse, HostileContentDoesNotCrash) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) {
+    deep += "/A BMC q ";
+  }
+  deep += "0 0 10 10 re f";
+  std::string garbage;
+  for (int i = 0; i < 4000; ++i) {
+    garbage += static_cast<char>((i * 7919 + 13) % 256);
+  }
+  const std::string cases[] = {
+      deep,
+      garbage,
+      "q 1 0 0 rg 0 0 10 10 re f /P << /MCID 1 ",
+      "BI /W 10 /H 10 /CS /G /BPC 8 ID abc",
+      "BT /F1 12 Tf [(a) 10 (b) /x ] TJ ET ] >> ) ( W* W n",
+  };
+  int i = 0;
+  for (const std::string& operators : cases) {
+    SCOPED_TRACE(i);
+    ContentEngine ce(OnePage("ContentParse.Hostile/" + std::to_string(i++), operators));
+    host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+    try {
+      host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+      ce.read.NumElems(content);
+      ce.pages.SetContent(page, nullptr);
+      ce.pages.ReleaseContent(page, nullptr);
+    } catch (const host::HostError& e) {
+      EXPECT_EQ(e.Code(), host::kErrBadPdf) << e.Message();
+    }
+    ce.engine.model.ReleasePage(page);
+  }
+}
+
 TEST(ContentParse, UnreadableContentIsABadPdf) {
   fixtures::Document doc;
   fixtures::Page p = doc.AddPage({0, 0, 200, 200});
