@@ -159,7 +159,7 @@ private:
     // Soft masks move with the element.
     const Matrix moved = e.state.gs ? Mul(Inverse(e.parsedCtm), ctm) : Matrix{};
     if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !Near(ctm_, ctm, 1e-9) ||
-        !Near(moved_, moved, 1e-9)) {
+        !Near(moved_, moved, 1e-9) || NeedsExtGStateValue(e.state)) {
       Close();
       Open(e.state, ctm, moved);
     }
@@ -204,6 +204,21 @@ private:
         Close();
         break;
     }
+  }
+
+  // An empty slot under an ExtGState means the value the ExtGState set (or the
+  // initial one), which only a fresh q with the ExtGStates applied again gives
+  // back once another value was written.
+  bool NeedsExtGStateValue(const State& state) const {
+    if (!state.gs || state.gs->empty()) {
+      return false;
+    }
+    for (const Slot slot : {kLineWidth, kLineCap, kLineJoin, kMiterLimit, kDash, kIntent, kFlatness, kFont}) {
+      if (!state.slots[slot] && written_[slot]) {
+        return true;
+      }
+    }
+    return false;
   }
 
   void Open(const State& state, const Matrix& ctm, const Matrix& moved) {

@@ -269,12 +269,18 @@ TEST(ContentParse, DamagedStreamsParseAndRenderAlike) {
       {"unknown-operators", "1 2 frobnicate 0 0 1 rg 20 20 50 50 re f /X foo", 2},
       {"compatibility-section", "BX /Foo 1 bar 1 0 0 rg EX 20 20 50 50 re f", 1},
       {"inline-image-in-BT", "BT /F1 20 Tf 20 100 Td (a) Tj BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI (b) Tj ET", 0},
+      {"line-width-from-ExtGState", "/Wide gs 10 10 m 190 10 l S q 1 w 10 40 m 190 40 l S Q 10 70 m 190 70 l S", 0},
       {"missing-resources", "/Nope Do /Shade sh /GS9 gs BT /F9 12 Tf 20 20 Td (x) Tj ET 10 10 20 20 re f", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string test = std::string("ContentParse.Damaged/") + c.name;
-    const fs::path in = OnePage(test, c.operators);
+    fixtures::Document doc;
+    doc.AddPage({0, 0, 200, 200})
+        .Font("F1", "Helvetica")
+        .ExtGState("Wide", fixtures::Document::Parse("<< /Type /ExtGState /LW 8 >>"))
+        .Content(c.operators);
+    const fs::path in = WriteDoc(doc, test);
     ContentEngine ce(in);
     host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
     host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
