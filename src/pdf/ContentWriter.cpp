@@ -103,7 +103,9 @@ std::optional<Matrix> CommonRunChange(const Element& text) {
   }
   const Matrix first = Mul(Inverse(text.runs[0].original), text.runs[0].current);
   for (const Run& run : text.runs) {
-    if (!Near(Mul(Inverse(run.original), run.current), first, 1e-6)) {
+    // Run matrices set through the tables carry 1/65536 rounding; runs moved
+    // alike within that count as moved alike.
+    if (!Near(Mul(Inverse(run.original), run.current), first, 1e-4)) {
       return std::nullopt;
     }
   }
