@@ -95,6 +95,10 @@ Matrix AboutCentre(const Matrix& m, double cx, double cy) {
 struct Transform {
   const char* name;
   Matrix (*make)(double cx, double cy);
+  // Moves each text element's first run by a further 0.05 pt (far below a
+  // pixel at kDpi), so that the runs no longer move alike and each is written
+  // at its own matrix: this checks the run matrices the glyph widths gave.
+  bool runsApart = false;
 };
 
 const Transform kTransforms[] = {
@@ -108,6 +112,7 @@ const Transform kTransforms[] = {
        return AboutCentre({std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0}, cx, cy);
      }},
     {"shift", [](double, double) { return Matrix{1, 0, 0, 1, 100, -50}; }},
+    {"shift-runs-apart", [](double, double) { return Matrix{1, 0, 0, 1, 100, -50}; }, true},
 };
 
 struct Moved {
@@ -117,7 +122,7 @@ struct Moved {
 
 // Every element, clip element and text run to its old matrix followed by m.
 void MoveAll(pdf::PDFEditReadImpl& read, pdf::PDFEditWriteImpl& write, host::PDEContent content, const Matrix& m,
-             Moved& moved) {
+             Moved& moved, bool runsApart) {
   const auto move = [&](host::PDEElement e) {
     const int type = read.GetType(e);
     std::vector<host::FixedMatrix> runs;
@@ -130,7 +135,9 @@ void MoveAll(pdf::PDFEditReadImpl& read, pdf::PDFEditWriteImpl& write, host::PDE
       write.SetMatrix(e, pdf::content::ToFixed(Mul(pdf::content::FromFixed(read.GetMatrix(e)), m)));
     }
     for (std::size_t r = 0; r < runs.size(); ++r) {
-      write.TextSetRunMatrix(e, static_cast<int>(r), pdf::content::ToFixed(Mul(pdf::content::FromFixed(runs[r]), m)));
+      const Matrix apart = runsApart && r == 0 && runs.size() > 1 ? Matrix{1, 0, 0, 1, 0.05, 0} : Matrix{};
+      write.TextSetRunMatrix(e, static_cast<int>(r),
+                             pdf::content::ToFixed(Mul(Mul(pdf::content::FromFixed(runs[r]), m), apart)));
     }
   };
   for (int i = 0; i < read.NumElems(content); ++i) {
@@ -146,7 +153,7 @@ void MoveAll(pdf::PDFEditReadImpl& read, pdf::PDFEditWriteImpl& write, host::PDE
     move(e);
     const int type = read.GetType(e);
     if (type == host::kPDEContainer || type == host::kPDEGroup) {
-      MoveAll(read, write, read.GetContainerContent(e), m, moved);
+      MoveAll(read, write, read.GetContainerContent(e), m, moved, runsApart);
     }
   }
 }
@@ -307,7 +314,7 @@ TEST_P(CorpusContent, MovedContentRendersLikeWrappedContent) {
                               (host::FixedToDouble(box.top) + host::FixedToDouble(box.bottom)) / 2);
       try {
         Moved moved;
-        MoveAll(read, write, contents.AcquireContent(page, nullptr), m, moved);
+        MoveAll(read, write, contents.AcquireContent(page, nullptr), m, moved, t.runsApart);
         contents.SetContent(page, nullptr);
         contents.ReleaseContent(page, nullptr);
         checked.push_back(index);
