@@ -70,6 +70,15 @@ TransformResult TransformPages(const std::filesystem::path& in, const std::files
     if (!pages.empty() && std::find(pages.begin(), pages.end(), i) == pages.end()) {
       continue;
     }
+    if (!page.AcquireContent()) {
+      // The operation refuses such a page and must leave it as it was.
+      result.undecodablePages.push_back(i);
+      result.matrices.back() = host::FixedMatrix{};
+      if (page.TransformContent(m)) {
+        result.failedPages.push_back(i);
+      }
+      continue;
+    }
     if (!page.TransformContent(m) || !page.CommitContent()) {
       result.failedPages.push_back(i);
     }

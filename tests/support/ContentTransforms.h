@@ -16,8 +16,9 @@ host::FixedMatrix MovementMatrix(Movement movement, const host::ASFixedRect& cro
 
 struct TransformResult {
   bool opened = false;
-  std::vector<host::FixedMatrix> matrices;  // the matrix applied to each page
-  std::vector<int> failedPages;             // pages whose content could not be transformed
+  std::vector<host::FixedMatrix> matrices;  // the matrix applied to each page (identity where none was)
+  std::vector<int> undecodablePages;        // pages left alone because their content cannot be read
+  std::vector<int> failedPages;             // pages whose content was read but not transformed
 };
 
 // Opens `in` through the plug-in's document model (a plug-in must be loaded),
