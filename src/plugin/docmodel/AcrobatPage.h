@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+class CAcrobatElement;
+
 // What a content walk hands its callback for every element it visits.
 struct ElementVisit {
   host::PDEContent content = nullptr;  // the list that holds the element
@@ -117,6 +119,11 @@ public:
 
 private:
   bool Walk(const ElementCallback& callback, bool deep);
+  int GatherClips(std::set<host::PDEElement>& clips, bool deep);
+  // Moves every element (the deep walk also reaches into forms), every clip
+  // element once, the page's patterns by `patterns`, then the annotations.
+  bool MoveContent(bool deep, const std::function<bool(CAcrobatElement&)>& move, const host::FixedMatrix& patterns,
+                   const std::function<void()>& moveAnnotations);
   template <typename Adjust>
   bool AdjustAnnotation(int index, Adjust adjust);
   bool GetNamedBox(const char* name, host::ASFixedRect& rect) const;

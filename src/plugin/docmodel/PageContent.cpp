@@ -186,42 +186,35 @@ bool CAcrobatPage::ForEachElementDeep(const ElementCallback& callback) {
 }
 
 int CAcrobatPage::CollectClips(std::set<host::PDEElement>& clips) {
-  clips.clear();
-  ForEachElement([&](const ElementVisit&, host::PDEElement element, int) {
-    host::Guarded(
-        [&] {
-          if (const host::PDEClip clip = PDFEditRead().GetClip(element)) {
-            for (int i = 0, n = PDFEditRead().ClipNumElems(clip); i < n; ++i) {
-              clips.insert(PDFEditRead().ClipGetElem(clip, i));
-            }
-          }
-          return true;
-        },
-        false);
-    return true;
-  });
-  return static_cast<int>(clips.size());
+  return GatherClips(clips, false);
 }
 
 int CAcrobatPage::CollectClipsDeep(std::set<host::PDEElement>& clips) {
+  return GatherClips(clips, true);
+}
+
+int CAcrobatPage::GatherClips(std::set<host::PDEElement>& clips, bool deep) {
   clips.clear();
-  ForEachElementDeep([&](const ElementVisit&, host::PDEElement element, int) {
-    host::Guarded(
-        [&] {
-          if (const host::PDEClip clip = PDFEditRead().GetClip(element)) {
-            for (int i = 0, n = PDFEditRead().ClipNumElems(clip); i < n; ++i) {
-              clips.insert(PDFEditRead().ClipGetElem(clip, i));
-            }
-          }
-          return true;
-        },
-        false);
-    return true;
-  });
+  Walk(
+      [&](const ElementVisit&, host::PDEElement element, int) {
+        host::Guarded(
+            [&] {
+              if (const host::PDEClip clip = PDFEditRead().GetClip(element)) {
+                for (int i = 0, n = PDFEditRead().ClipNumElems(clip); i < n; ++i) {
+                  clips.insert(PDFEditRead().ClipGetElem(clip, i));
+                }
+              }
+              return true;
+            },
+            false);
+        return true;
+      },
+      deep);
   return static_cast<int>(clips.size());
 }
 
-bool CAcrobatPage::TransformContent(const host::FixedMatrix& m) {
+bool CAcrobatPage::MoveContent(bool deep, const std::function<bool(CAcrobatElement&)>& move,
+                               const host::FixedMatrix& patterns, const std::function<void()>& moveAnnotations) {
   if (page_ == nullptr) {
     return false;
   }
@@ -229,75 +222,46 @@ bool CAcrobatPage::TransformContent(const host::FixedMatrix& m) {
   if (!AcquireContent()) {
     return false;
   }
-  const bool result = ForEachElement([&](const ElementVisit&, host::PDEElement element, int) {
-    CAcrobatElement(element).Transform(m);
-    return true;
-  });
+  const bool result = Walk(
+      [&](const ElementVisit&, host::PDEElement element, int) {
+        CAcrobatElement wrapped(element);
+        move(wrapped);
+        return true;
+      },
+      deep);
+  // A clip shared by many elements is moved once.
   std::set<host::PDEElement> clips;
-  CollectClips(clips);
+  GatherClips(clips, deep);
   for (host::PDEElement clip : clips) {
-    CAcrobatElement(clip).Transform(m);
+    CAcrobatElement wrapped(clip);
+    move(wrapped);
   }
-  TransformPatterns(m);
-  TransformAnnotations(m);
+  TransformPatterns(patterns);
+  moveAnnotations();
   if (acquiredHere) {
     ReleaseContent();
   }
   return result;
+}
+
+bool CAcrobatPage::TransformContent(const host::FixedMatrix& m) {
+  return MoveContent(
+      false, [&](CAcrobatElement& element) { return element.Transform(m); }, m, [&] { TransformAnnotations(m); });
 }
 
 bool CAcrobatPage::ScaleAllContent(double sx, double sy) {
-  if (page_ == nullptr) {
-    return false;
-  }
-  const bool acquiredHere = !contentAcquired_;
-  if (!AcquireContent()) {
-    return false;
-  }
-  const bool result = ForEachElementDeep([&](const ElementVisit&, host::PDEElement element, int) {
-    CAcrobatElement(element).Scale(sx, sy);
-    return true;
-  });
-  std::set<host::PDEElement> clips;
-  CollectClipsDeep(clips);
-  for (host::PDEElement clip : clips) {
-    CAcrobatElement(clip).Scale(sx, sy);
-  }
   host::FixedMatrix p;
   Scale(p, sx, sy);
-  TransformPatterns(p);
-  ScaleAnnotations(sx, sy);
-  if (acquiredHere) {
-    ReleaseContent();
-  }
-  return result;
+  return MoveContent(
+      true, [&](CAcrobatElement& element) { return element.Scale(sx, sy); }, p, [&] { ScaleAnnotations(sx, sy); });
 }
 
 bool CAcrobatPage::ShiftContent(host::ASFixed dx, host::ASFixed dy) {
-  if (page_ == nullptr) {
-    return false;
-  }
-  const bool acquiredHere = !contentAcquired_;
-  if (!AcquireContent()) {
-    return false;
-  }
-  const bool result = ForEachElement([&](const ElementVisit&, host::PDEElement element, int) {
-    CAcrobatElement(element).Shift(dx, dy);
-    return true;
-  });
-  std::set<host::PDEElement> clips;
-  CollectClips(clips);
-  for (host::PDEElement clip : clips) {
-    CAcrobatElement(clip).Shift(dx, dy);
-  }
   host::FixedMatrix p;
   Translate(p, host::FixedToDouble(dx), host::FixedToDouble(dy));
-  TransformPatterns(p);
-  ShiftAnnotations(host::FixedToDouble(dx), host::FixedToDouble(dy));
-  if (acquiredHere) {
-    ReleaseContent();
-  }
-  return result;
+  return MoveContent(
+      false, [&](CAcrobatElement& element) { return element.Shift(dx, dy); }, p,
+      [&] { ShiftAnnotations(host::FixedToDouble(dx), host::FixedToDouble(dy)); });
 }
 
 bool CAcrobatPage::RotateContent(double angle, int pivot) {
