@@ -122,13 +122,103 @@ public:
   virtual bool IsContainerInline(PDEElement container) = 0;
 };
 
-// "PDFEditWrite": changing elements.
+// --- what created elements are painted with ---
+
+enum PDEColourSpace : int { kPDEDeviceGray = 0, kPDEDeviceRGB = 1 };
+
+// A device colour: one component (gray) or three (red, green, blue), each 0 .. 1.
+struct PDEColourValue {
+  PDEColourSpace space = kPDEDeviceGray;
+  ASFixed value[3] = {};
+};
+
+inline constexpr int kPDEMaxDash = 11;
+
+struct PDEDash {
+  int count = 0;  // lengths in use, at most kPDEMaxDash
+  ASFixed lengths[kPDEMaxDash] = {};
+  ASFixed phase = 0;
+};
+
+// The complete graphics state of a created path or text; every value is written,
+// whatever the content around the element sets.
+struct PDEGraphicState {
+  PDEColourValue fill;
+  PDEColourValue stroke;
+  ASFixed lineWidth = kFixedOne;
+  ASFixed miterLimit = 10 * kFixedOne;
+  ASFixed flatness = kFixedOne;
+  int lineCap = 0;
+  int lineJoin = 0;
+  PDEDash dash;
+  CosObj extGState;  // an ExtGState dictionary of the element's document, or null
+};
+
+struct PDETextState {
+  ASFixed charSpace = 0;
+  ASFixed wordSpace = 0;
+  ASFixed horizontalScale = 100 * kFixedOne;  // percent
+  ASFixed rise = 0;
+  int renderMode = 0;
+};
+
+enum PDEPathOp : int { kPDEMoveTo, kPDELineTo, kPDECurveTo, kPDERect, kPDEClosePath };
+
+// One path segment: move/line use p[0]; curves p[0..2]; a rectangle has its
+// corner in p[0] and its width and height in p[1].
+struct PDEPathSegment {
+  PDEPathOp op = kPDEMoveTo;
+  ASFixedPoint p[3] = {};
+};
+
+enum PDEPaint : int { kPDEInvisible = 0, kPDEStroke = 1, kPDEFill = 2, kPDEEvenOdd = 4 };
+
+// Inserting at this index appends.
+inline constexpr int kPDEInsertAtEnd = -1;
+
+// "PDFEditWrite": changing elements, and making new ones.
+//
+// Created elements and content lists belong to the caller until released.
+// Inserting an element, or setting a container's content, puts a copy in place,
+// so one created element may go into many pages. Fonts, ExtGStates, forms and
+// property lists that a copy needs get fresh resource names when it joins a
+// page's content, and are added to the page's resources when the content is set.
 class PDFEditWriteTable : public HostTable {
 public:
   virtual void SetMatrix(PDEElement element, const FixedMatrix& matrix) = 0;
   virtual void TextSetRunMatrix(PDEElement text, int run, const FixedMatrix& matrix) = 0;
   // Removes the element at `index`; it is freed with its content.
   virtual void RemoveElem(PDEContent content, int index) = 0;
+
+  // An empty content list, for a container's content.
+  virtual PDEContent CreateContent() = 0;
+  virtual void ReleaseCreatedContent(PDEContent content) = 0;
+  // Inserts a copy of `element` before the element at `index` (kPDEInsertAtEnd: after the last).
+  virtual void InsertElem(PDEContent content, int index, PDEElement element) = 0;
+  // Frees an element made by one of the Create functions.
+  virtual void ReleaseElem(PDEElement element) = 0;
+
+  // A path in the content's space, painted as `paint` (PDEPaint flags).
+  virtual PDEElement CreatePath(const std::vector<PDEPathSegment>& segments, int paint,
+                                const PDEGraphicState& state) = 0;
+  // One text run in a standard Type 1 font ("Helvetica", "Times-Roman", ...),
+  // created once per document. `utf8` is encoded for the font (WinAnsi, or the
+  // font's own code for Symbol and ZapfDingbats); characters the encoding lacks
+  // become "?". The text matrix maps text space (before the font size) to the
+  // content's space.
+  virtual PDEElement CreateText(PDDoc doc, const std::string& fontName, ASFixed fontSize, const std::string& utf8,
+                                const FixedMatrix& textMatrix, const PDEGraphicState& state,
+                                const PDETextState& textState) = 0;
+  // A marked-content container with its tag and, when `properties` is not null,
+  // its property dictionary (written inline when it holds only direct objects).
+  virtual PDEElement CreateContainer(const std::string& tag, CosObj properties) = 0;
+  // Replaces a container's content with a copy of `content`.
+  virtual void SetContainerContent(PDEElement container, PDEContent content) = 0;
+  // A form XObject (a stream with /BBox and usually /Resources) drawn under `matrix`.
+  virtual PDEElement CreateForm(CosObj form, const FixedMatrix& matrix) = 0;
+  // Clips the element (for containers and groups: everything in them) to a
+  // rectangle in the content's space, within any clip it already has.
+  virtual void ClipWithRect(PDEElement element, const ASFixedRect& rect) = 0;
 };
 
 }  // namespace host

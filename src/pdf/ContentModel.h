@@ -108,6 +108,14 @@ struct Run {
   std::string fontName;
 };
 
+// A resource that a created element refers to by a placeholder name until it
+// joins a page's content and gets a name that is free there.
+struct PendingResource {
+  std::string category;  // "/Font", "/ExtGState", "/XObject" or "/Properties"
+  std::string placeholder;
+  QPDFObjectHandle object;
+};
+
 class Element final : public host::PDEElementObject {
 public:
   host::PDEType type = host::kPDEUnknown;
@@ -150,6 +158,9 @@ public:
   bool point = false;  // MP or DP
   std::unique_ptr<Content> children;
 
+  // Created elements: resources still to be named.
+  std::vector<PendingResource> pending;
+
   host::FixedMatrix GetMatrix() const;
   void SetMatrix(const content::Matrix& m);
 };
@@ -163,6 +174,14 @@ public:
   bool changed = false;
   Content* root = this;   // the top-level content that holds this one
   void* owner = nullptr;  // the document, for Cos handles
+  // Resources that elements placed into this (top-level) content were named
+  // with, to be added to the page's resources when the content is written.
+  struct Added {
+    std::string category;
+    std::string name;
+    QPDFObjectHandle object;
+  };
+  std::vector<Added> added;
 };
 
 // Parses content streams (a stream or an array of streams) with the resources
@@ -170,6 +189,9 @@ public:
 std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources);
 // Parses a form XObject's content in form space.
 std::unique_ptr<Content> ParseForm(Element& form);
+
+// A number as the writer writes it: no exponent, no needless digits.
+std::string FormatNumber(double value);
 
 // The content written as one content stream that needs only the resources it was
 // parsed with.

@@ -1,10 +1,16 @@
 #include "pdf/ContentTables.h"
 
+#include "pdf/ContentCreate.h"
+
 #include "host/HostError.h"
 #include "pdf/Document.h"
 #include "pdf/EngineSupport.h"
 #include "pdf/PDModelTable.h"
 #include "pdf/Page.h"
+
+#include <qpdf/QUtil.hh>
+
+#include <algorithm>
 
 namespace pdf {
 
@@ -124,6 +130,9 @@ void PagePDEContentImpl::SetContent(host::PDPage page, host::ExtensionID) try {
     throw host::HostError(host::kErrBadParameter, "the page's content is not acquired");
   }
   QPDF& qpdf = p.Doc().Qpdf();
+  if (!entry->content->added.empty()) {
+    p.Dict().replaceKey("/Resources", content::AddResources(qpdf, *entry->content, p.Dict().getKey("/Resources")));
+  }
   p.Dict().replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf, content::Write(*entry->content)));
   entry->content->changed = false;
   p.Doc().MarkModified();
@@ -316,6 +325,114 @@ void PDFEditWriteImpl::RemoveElem(host::PDEContent content, int index) try {
   }
   c.elements.erase(c.elements.begin() + index);
   c.root->changed = true;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+PDFEditWriteImpl::PDFEditWriteImpl(PDModelImpl& model) : model_(model), scratch_(std::make_unique<QPDF>()) {
+  scratch_->emptyPDF();
+}
+
+PDFEditWriteImpl::~PDFEditWriteImpl() = default;
+
+QPDFObjectHandle PDFEditWriteImpl::Resolve(host::CosObj object) const {
+  if (object.slot == 0) {
+    return QPDFObjectHandle::newNull();
+  }
+  Document* doc = model_.FindDocument(object.doc);
+  if (doc == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "the object belongs to no open document");
+  }
+  return doc->Object(object.slot);
+}
+
+host::PDEElement PDFEditWriteImpl::Keep(std::unique_ptr<content::Element> element) {
+  host::PDEElement handle = element.get();
+  elements_.emplace(handle, std::move(element));
+  return handle;
+}
+
+host::PDEContent PDFEditWriteImpl::CreateContent() try {
+  auto content = std::make_unique<content::Content>();
+  host::PDEContent handle = content.get();
+  contents_.emplace(handle, std::move(content));
+  return handle;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::ReleaseCreatedContent(host::PDEContent content) try {
+  if (contents_.erase(content) == 0) {
+    throw host::HostError(host::kErrBadParameter, "not a created content");
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::InsertElem(host::PDEContent content, int index, host::PDEElement element) try {
+  content::Insert(ContentOf(content), index, ElementOf(element));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::ReleaseElem(host::PDEElement element) try {
+  if (elements_.erase(element) == 0) {
+    throw host::HostError(host::kErrBadParameter, "not a created element");
+  }
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditWriteImpl::CreatePath(const std::vector<host::PDEPathSegment>& segments, int paint,
+                                              const host::PDEGraphicState& state) try {
+  return Keep(content::MakePath(*scratch_, segments, paint, state, Resolve(state.extGState)));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditWriteImpl::CreateText(host::PDDoc doc, const std::string& fontName, host::ASFixed fontSize,
+                                              const std::string& utf8, const host::FixedMatrix& textMatrix,
+                                              const host::PDEGraphicState& state,
+                                              const host::PDETextState& textState) try {
+  Document* document = model_.FindDocument(doc);
+  if (document == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not an open document");
+  }
+  QPDFObjectHandle font = document->StandardFont(fontName);
+  const std::string bytes = QUtil::utf8_to_win_ansi(utf8, '?');
+  return Keep(content::MakeText(*scratch_, font, host::FixedToDouble(fontSize), bytes, content::FromFixed(textMatrix),
+                                state, textState, Resolve(state.extGState)));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditWriteImpl::CreateContainer(const std::string& tag, host::CosObj properties) try {
+  QPDFObjectHandle dict = Resolve(properties);
+  if (!dict.isNull() && !dict.isDictionary()) {
+    throw host::HostError(host::kErrBadParameter, "a container's properties must be a dictionary");
+  }
+  return Keep(content::MakeContainer(tag, dict));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::SetContainerContent(host::PDEElement container, host::PDEContent content) try {
+  content::SetChildren(ElementOf(container), ContentOf(content));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEElement PDFEditWriteImpl::CreateForm(host::CosObj form, const host::FixedMatrix& matrix) try {
+  return Keep(content::MakeForm(*scratch_, Resolve(form), content::FromFixed(matrix)));
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDFEditWriteImpl::ClipWithRect(host::PDEElement element, const host::ASFixedRect& rect) try {
+  const double left = host::FixedToDouble(rect.left), right = host::FixedToDouble(rect.right);
+  const double top = host::FixedToDouble(rect.top), bottom = host::FixedToDouble(rect.bottom);
+  content::ClipToRect(ElementOf(element),
+                      {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
 } catch (...) {
   RethrowAsHostError();
 }

@@ -3,6 +3,7 @@
 #include "host/PDEContent.h"
 #include "pdf/ContentModel.h"
 
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <memory>
@@ -70,9 +71,39 @@ public:
 // "PDFEditWrite" on the content model.
 class PDFEditWriteImpl final : public host::PDFEditWriteTable {
 public:
+  explicit PDFEditWriteImpl(PDModelImpl& model);
+  ~PDFEditWriteImpl() override;
+
   void SetMatrix(host::PDEElement element, const host::FixedMatrix& matrix) override;
   void TextSetRunMatrix(host::PDEElement text, int run, const host::FixedMatrix& matrix) override;
   void RemoveElem(host::PDEContent content, int index) override;
+
+  host::PDEContent CreateContent() override;
+  void ReleaseCreatedContent(host::PDEContent content) override;
+  void InsertElem(host::PDEContent content, int index, host::PDEElement element) override;
+  void ReleaseElem(host::PDEElement element) override;
+  host::PDEElement CreatePath(const std::vector<host::PDEPathSegment>& segments, int paint,
+                              const host::PDEGraphicState& state) override;
+  host::PDEElement CreateText(host::PDDoc doc, const std::string& fontName, host::ASFixed fontSize,
+                              const std::string& utf8, const host::FixedMatrix& textMatrix,
+                              const host::PDEGraphicState& state, const host::PDETextState& textState) override;
+  host::PDEElement CreateContainer(const std::string& tag, host::CosObj properties) override;
+  void SetContainerContent(host::PDEElement container, host::PDEContent content) override;
+  host::PDEElement CreateForm(host::CosObj form, const host::FixedMatrix& matrix) override;
+  void ClipWithRect(host::PDEElement element, const host::ASFixedRect& rect) override;
+
+  // How many created elements and contents are not released (for tests).
+  std::size_t CreatedCount() const { return elements_.size() + contents_.size(); }
+
+private:
+  QPDFObjectHandle Resolve(host::CosObj object) const;
+  host::PDEElement Keep(std::unique_ptr<content::Element> element);
+
+  PDModelImpl& model_;
+  // Operators of new elements are parsed here, apart from any document.
+  std::unique_ptr<QPDF> scratch_;
+  std::unordered_map<const host::PDEElementObject*, std::unique_ptr<content::Element>> elements_;
+  std::unordered_map<const host::PDEContentObject*, std::unique_ptr<content::Content>> contents_;
 };
 
 }  // namespace pdf

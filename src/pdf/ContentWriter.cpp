@@ -414,6 +414,10 @@ private:
 
 }  // namespace
 
+std::string FormatNumber(double value) {
+  return Number(value);
+}
+
 std::string Write(const Content& content) {
   Writer writer;
   writer.List(content);

@@ -386,6 +386,29 @@ void Document::Save(const std::string& target) {
 
 // --- Cos slots ---
 
+QPDFObjectHandle Document::StandardFont(const std::string& baseName) {
+  static const char* const kNames[] = {"Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+                                       "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+                                       "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
+                                       "Symbol",      "ZapfDingbats"};
+  if (std::find(std::begin(kNames), std::end(kNames), baseName) == std::end(kNames)) {
+    throw host::HostError(host::kErrBadParameter, "\"" + baseName + "\" is not a standard Type 1 font");
+  }
+  QPDFObjectHandle& font = standardFonts_[baseName];
+  if (!font.isInitialized()) {
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+    dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseName));
+    // The symbolic fonts have their own built-in encodings.
+    if (baseName != "Symbol" && baseName != "ZapfDingbats") {
+      dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    }
+    font = qpdf_.makeIndirectObject(dict);
+  }
+  return font;
+}
+
 host::CosObj Document::Handle(const QPDFObjectHandle& object) {
   if (!object.isInitialized() || (!object.isIndirect() && object.isDirectNull())) {
     return {this, 0};

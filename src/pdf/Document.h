@@ -68,6 +68,10 @@ public:
   void DeletePages(int first, int last);
   void MovePage(int afterIndex, int index);
 
+  // The font dictionary of a standard Type 1 font ("Helvetica", ...), made once
+  // per document; raises kErrBadParameter for any other name.
+  QPDFObjectHandle StandardFont(const std::string& baseName);
+
   // --- Cos slots ---
   // The slot for an object: indirect objects keep one slot for the life of the
   // document; direct objects get a new slot each time (they have no identity).
@@ -108,6 +112,7 @@ private:
   std::vector<Page*> order_;
   std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;
   std::vector<QPDFObjectHandle> removed_;  // dictionaries of deleted pages
+  std::unordered_map<std::string, QPDFObjectHandle> standardFonts_;
   bool indexValid_ = false;
 
   std::vector<QPDFObjectHandle> slots_;

@@ -19,7 +19,7 @@ HeadlessHost::HeadlessHost(HostConfig config, HeadlessView::Options options) : r
   editRead_ = &static_cast<PDFEditReadImpl&>(
       runtime_.AddTable(host::table_names::kPDFEditRead, std::make_unique<PDFEditReadImpl>()));
   editWrite_ = &static_cast<PDFEditWriteImpl&>(
-      runtime_.AddTable(host::table_names::kPDFEditWrite, std::make_unique<PDFEditWriteImpl>()));
+      runtime_.AddTable(host::table_names::kPDFEditWrite, std::make_unique<PDFEditWriteImpl>(*pdModel_)));
 }
 
 HeadlessHost::~HeadlessHost() = default;

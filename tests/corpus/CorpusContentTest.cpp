@@ -281,7 +281,7 @@ TEST_P(CorpusContent, MovedContentRendersLikeWrappedContent) {
     pdf::PDModelImpl model(atoms);
     pdf::PagePDEContentImpl contents(model);
     pdf::PDFEditReadImpl read;
-    pdf::PDFEditWriteImpl write;
+    pdf::PDFEditWriteImpl write(model);
     host::PDDoc doc = nullptr;
     QPDF reference;
     try {

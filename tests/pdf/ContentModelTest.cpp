@@ -28,7 +28,7 @@ struct ContentEngine {
   Engine engine;
   pdf::PagePDEContentImpl pages{engine.model};
   pdf::PDFEditReadImpl read;
-  pdf::PDFEditWriteImpl write;
+  pdf::PDFEditWriteImpl write{engine.model};
   host::PDDoc doc = nullptr;
 
   explicit ContentEngine(const fs::path& file, const std::optional<std::string>& password = std::nullopt) {

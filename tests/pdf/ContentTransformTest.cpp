@@ -115,7 +115,7 @@ Outcome CheckTransform(const fs::path& in, const Transform& t, const std::string
   engine_test::Engine engine;
   pdf::PagePDEContentImpl contents(engine.model);
   pdf::PDFEditReadImpl read;
-  pdf::PDFEditWriteImpl write;
+  pdf::PDFEditWriteImpl write{engine.model};
   host::PDDoc doc = engine.model.OpenDoc(in.string(), std::nullopt);
   // The reference: the original content under q M cm ... Q.
   QPDF reference;
