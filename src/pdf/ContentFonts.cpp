@@ -2,8 +2,10 @@
 
 #include "pdf/ContentModel.h"
 
+#include <array>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -12,6 +14,7 @@ namespace {
 
 struct Afm {
   std::unordered_map<int, double> byCode;  // the font's built-in encoding
+  std::unordered_map<int, std::string> nameByCode;
   std::unordered_map<std::string, double> byName;
   double ascent = 0.8;
   double descent = -0.2;
@@ -61,39 +64,252 @@ const Afm* LoadAfm(const std::string& base) {
     slot = std::make_unique<Afm>();
     std::ifstream in(std::string("/usr/share/fonts/type1/urw-base35/") + file + ".afm");
     std::string line;
+    double ascender = 0, descender = 0;
+    double bboxBottom = 0, bboxTop = 0;
+    std::optional<double> top_d, bottom_p;
     while (std::getline(in, line)) {
       std::istringstream words(line);
       std::string key;
       words >> key;
       if (key == "Ascender") {
-        words >> slot->ascent;
-        slot->ascent /= 1000;
+        words >> ascender;
       } else if (key == "Descender") {
-        words >> slot->descent;
-        slot->descent /= 1000;
+        words >> descender;
+      } else if (key == "FontBBox") {
+        double ignore = 0;
+        words >> ignore >> bboxBottom >> ignore >> bboxTop;
       } else if (key == "C") {
         int code = -1;
         double width = 0;
         std::string name;
         words >> code;
         std::string token;
+        double bottom = 0, top = 0;
         while (words >> token) {
           if (token == "WX") {
             words >> width;
           } else if (token == "N") {
             words >> name;
+          } else if (token == "B") {
+            double ignore = 0;
+            words >> ignore >> bottom >> ignore >> top;
           }
         }
         if (code >= 0) {
           slot->byCode[code] = width;
+          slot->nameByCode[code] = name;
         }
         if (!name.empty()) {
           slot->byName[name] = width;
         }
+        if (name == "d") {
+          top_d = top;
+        } else if (name == "p") {
+          bottom_p = bottom;
+        }
       }
+    }
+    // The URW metrics leave Ascender and Descender at 0; the ascender is the top
+    // of "d" and the descender the bottom of "p", or the font box for fonts
+    // without them.
+    if (ascender == 0 && descender == 0) {
+      ascender = top_d && bottom_p ? *top_d : bboxTop;
+      descender = top_d && bottom_p ? *bottom_p : bboxBottom;
+    }
+    if (ascender != 0 || descender != 0) {
+      slot->ascent = ascender / 1000;
+      slot->descent = descender / 1000;
     }
   }
   return slot.get();
+}
+
+// Glyph names of WinAnsiEncoding from code 32 up; nullptr where it has none.
+const char* WinAnsiName(int code) {
+  static const char* const kAscii[95] = {
+      "space",       "exclam",
+      "quotedbl",    "numbersign",
+      "dollar",      "percent",
+      "ampersand",   "quotesingle",
+      "parenleft",   "parenright",
+      "asterisk",    "plus",
+      "comma",       "hyphen",
+      "period",      "slash",
+      "zero",        "one",
+      "two",         "three",
+      "four",        "five",
+      "six",         "seven",
+      "eight",       "nine",
+      "colon",       "semicolon",
+      "less",        "equal",
+      "greater",     "question",
+      "at",          "A",
+      "B",           "C",
+      "D",           "E",
+      "F",           "G",
+      "H",           "I",
+      "J",           "K",
+      "L",           "M",
+      "N",           "O",
+      "P",           "Q",
+      "R",           "S",
+      "T",           "U",
+      "V",           "W",
+      "X",           "Y",
+      "Z",           "bracketleft",
+      "backslash",   "bracketright",
+      "asciicircum", "underscore",
+      "grave",       "a",
+      "b",           "c",
+      "d",           "e",
+      "f",           "g",
+      "h",           "i",
+      "j",           "k",
+      "l",           "m",
+      "n",           "o",
+      "p",           "q",
+      "r",           "s",
+      "t",           "u",
+      "v",           "w",
+      "x",           "y",
+      "z",           "braceleft",
+      "bar",         "braceright",
+      "asciitilde",
+  };
+  static const char* const kHigh[128] = {
+      "Euro",
+      nullptr,
+      "quotesinglbase",
+      "florin",
+      "quotedblbase",
+      "ellipsis",
+      "dagger",
+      "daggerdbl",
+      "circumflex",
+      "perthousand",
+      "Scaron",
+      "guilsinglleft",
+      "OE",
+      nullptr,
+      "Zcaron",
+      nullptr,
+      nullptr,
+      "quoteleft",
+      "quoteright",
+      "quotedblleft",
+      "quotedblright",
+      "bullet",
+      "endash",
+      "emdash",
+      "tilde",
+      "trademark",
+      "scaron",
+      "guilsinglright",
+      "oe",
+      nullptr,
+      "zcaron",
+      "Ydieresis",
+      "space",
+      "exclamdown",
+      "cent",
+      "sterling",
+      "currency",
+      "yen",
+      "brokenbar",
+      "section",
+      "dieresis",
+      "copyright",
+      "ordfeminine",
+      "guillemotleft",
+      "logicalnot",
+      "hyphen",
+      "registered",
+      "macron",
+      "degree",
+      "plusminus",
+      "twosuperior",
+      "threesuperior",
+      "acute",
+      "mu",
+      "paragraph",
+      "periodcentered",
+      "cedilla",
+      "onesuperior",
+      "ordmasculine",
+      "guillemotright",
+      "onequarter",
+      "onehalf",
+      "threequarters",
+      "questiondown",
+      "Agrave",
+      "Aacute",
+      "Acircumflex",
+      "Atilde",
+      "Adieresis",
+      "Aring",
+      "AE",
+      "Ccedilla",
+      "Egrave",
+      "Eacute",
+      "Ecircumflex",
+      "Edieresis",
+      "Igrave",
+      "Iacute",
+      "Icircumflex",
+      "Idieresis",
+      "Eth",
+      "Ntilde",
+      "Ograve",
+      "Oacute",
+      "Ocircumflex",
+      "Otilde",
+      "Odieresis",
+      "multiply",
+      "Oslash",
+      "Ugrave",
+      "Uacute",
+      "Ucircumflex",
+      "Udieresis",
+      "Yacute",
+      "Thorn",
+      "germandbls",
+      "agrave",
+      "aacute",
+      "acircumflex",
+      "atilde",
+      "adieresis",
+      "aring",
+      "ae",
+      "ccedilla",
+      "egrave",
+      "eacute",
+      "ecircumflex",
+      "edieresis",
+      "igrave",
+      "iacute",
+      "icircumflex",
+      "idieresis",
+      "eth",
+      "ntilde",
+      "ograve",
+      "oacute",
+      "ocircumflex",
+      "otilde",
+      "odieresis",
+      "divide",
+      "oslash",
+      "ugrave",
+      "uacute",
+      "ucircumflex",
+      "udieresis",
+      "yacute",
+      "thorn",
+      "ydieresis",
+  };
+  if (code >= 32 && code < 127) {
+    return kAscii[code - 32];
+  }
+  return code >= 128 && code < 256 ? kHigh[code - 128] : nullptr;
 }
 
 std::string BaseFontOf(QPDFObjectHandle font) {
@@ -196,12 +412,24 @@ FontMetrics LoadMetrics(QPDFObjectHandle font) {
         }
       }
     } else if (const Afm* afm = LoadAfm(BaseFontOf(font))) {
-      for (const auto& [code, width] : afm->byCode) {
-        if (code >= 0 && code < 256) {
-          m.widths[static_cast<std::size_t>(code)] = width;
+      // Codes name glyphs through the font's encoding: the built-in one (the
+      // metrics' own codes) or WinAnsi, then any differences.
+      std::array<std::string, 256> names;
+      QPDFObjectHandle encoding = font.getKey("/Encoding");
+      QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
+      if (base.isName() && base.getName() == "/WinAnsiEncoding") {
+        for (int code = 0; code < 256; ++code) {
+          if (const char* name = WinAnsiName(code)) {
+            names[static_cast<std::size_t>(code)] = name;
+          }
+        }
+      } else {
+        for (const auto& [code, name] : afm->nameByCode) {
+          if (code >= 0 && code < 256) {
+            names[static_cast<std::size_t>(code)] = name;
+          }
         }
       }
-      QPDFObjectHandle encoding = font.getKey("/Encoding");
       QPDFObjectHandle differences =
           encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
       if (differences.isArray()) {
@@ -210,12 +438,17 @@ FontMetrics LoadMetrics(QPDFObjectHandle font) {
           if (item.isNumber()) {
             code = static_cast<int>(item.getNumericValue());
           } else if (item.isName()) {
-            auto found = afm->byName.find(item.getName().substr(1));
-            if (code >= 0 && code < 256 && found != afm->byName.end()) {
-              m.widths[static_cast<std::size_t>(code)] = found->second;
+            if (code >= 0 && code < 256) {
+              names[static_cast<std::size_t>(code)] = item.getName().substr(1);
             }
             ++code;
           }
+        }
+      }
+      for (std::size_t code = 0; code < names.size(); ++code) {
+        auto found = afm->byName.find(names[code]);
+        if (found != afm->byName.end()) {
+          m.widths[code] = found->second;
         }
       }
       m.ascent = afm->ascent;
