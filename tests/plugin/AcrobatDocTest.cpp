@@ -4,16 +4,20 @@
 #include "fixtures/Fixtures.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
+#include "shell/HostBinding.h"
 #include "shell/PlugInMain.h"
 
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
 
+using host::FixedMatrix;
+using host::FixedToDouble;
 using host::IntToFixed;
 
 ASFixedRect R(int left, int top, int right, int bottom) {
@@ -140,8 +144,49 @@ TEST_F(DocumentWrapper, DeletingEveryPageLeavesOneBlankPage) {
   ASFixedRect media;
   ASSERT_TRUE(page.GetMediaBox(media));
   EXPECT_EQ(media, R(10, 600, 400, 20));
-  GTEST_SKIP() << "the placeholder text \"All pages from this document have been deleted\" needs the editable "
-                  "page content model (text objects in page content), which does not exist yet";
+
+  // The page says why it is there: one line of 16-point Times-Roman, black,
+  // centred on the page.
+  ASSERT_TRUE(page.AcquireContent());
+  host::PDFEditReadTable& read = plugin::PDFEditRead();
+  ASSERT_EQ(read.NumElems(page.Content()), 1);
+  host::PDEElement text = read.GetElem(page.Content(), 0);
+  ASSERT_EQ(read.GetType(text), host::kPDEText);
+  EXPECT_EQ(read.TextGetRunText(text, 0), "All pages from this document have been deleted");
+  EXPECT_EQ(read.TextGetRunFontName(text, 0), "Times-Roman");
+  EXPECT_EQ(read.TextGetRunFontSize(text, 0), 16);
+  const ASFixedRect box = read.GetBBox(text);
+  EXPECT_NEAR(FixedToDouble(box.left + box.right) / 2, 205, 1.0);
+  EXPECT_NEAR(FixedToDouble(box.top + box.bottom) / 2, 310, 1.0);
+  page.ReleaseContent();
+}
+
+TEST_F(DocumentWrapper, StampedTextIsCentredAtEveryAngleAndBehindWhenAsked) {
+  CAcrobatDoc doc;
+  ASSERT_TRUE(doc.OpenFile(Pages(2)));
+  host::PDFEditReadTable& read = plugin::PDFEditRead();
+  EXPECT_TRUE(doc.StampText(true, 0, "", 16, 0, 0, 1.0, false)) << "nothing to write is no failure";
+  for (const double angle : {0.0, 30.0, 90.0, 200.0}) {
+    SCOPED_TRACE(angle);
+    ASSERT_TRUE(doc.StampText(false, 1, "Centred", 24, angle, 2, 0.5, true));
+    CAcrobatPage page;
+    ASSERT_TRUE(doc.AcquirePage(page, 1));
+    ASFixedRect crop;
+    ASSERT_TRUE(page.GetCropBox(crop));
+    ASSERT_TRUE(page.AcquireContent());
+    // Behind: the stamp is the first element, under what was there.
+    host::PDEElement text = read.GetElem(page.Content(), 0);
+    ASSERT_EQ(read.GetType(text), host::kPDEText);
+    const ASFixedRect box = read.GetBBox(text);
+    // Turned boxes are measured around the turned glyph boxes; their centres
+    // still meet within the whole-point rounding of the offset.
+    EXPECT_NEAR(FixedToDouble(box.left + box.right) / 2, FixedToDouble(crop.left + crop.right) / 2, 1.5);
+    EXPECT_NEAR(FixedToDouble(box.top + box.bottom) / 2, FixedToDouble(crop.top + crop.bottom) / 2, 1.5);
+    const FixedMatrix m = read.TextGetRunMatrix(text, 0);
+    EXPECT_NEAR(FixedToDouble(m.a), std::cos(angle * 3.14 / 180), 1e-4);
+    EXPECT_NEAR(FixedToDouble(m.b), std::sin(angle * 3.14 / 180), 1e-4);
+    page.ReleaseContent();
+  }
 }
 
 class RecordingProgress : public pdf::ProgressSink {

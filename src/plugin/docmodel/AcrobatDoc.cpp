@@ -1,6 +1,8 @@
 #include "docmodel/AcrobatDoc.h"
 
 #include "docmodel/AcrobatPage.h"
+#include "docmodel/CreatedElements.h"
+#include "docmodel/TextPlacement.h"
 #include "host/HostError.h"
 #include "settings/Progress.h"
 #include "shell/FilePaths.h"
@@ -291,6 +293,66 @@ bool CAcrobatDoc::GetInfoString(const std::string& key, std::string& out) const 
   return true;
 }
 
-bool CAcrobatDoc::StampText(bool, int, const std::string& text, double, double, int, double, bool) {
-  return text.empty();
+bool CAcrobatDoc::StampText(bool allPages, int index, const std::string& text, double size, double angle,
+                            int colourMode, double opacity, bool behind) {
+  if (text.empty()) {
+    return true;
+  }
+  opacity = opacity < 0 ? 0 : opacity > 0.999 ? 1.0 : opacity;
+  host::ASFixedRect crop;
+  {
+    CAcrobatPage page;
+    if (!AcquirePage(page, index) || !page.GetCropBox(crop)) {
+      return false;
+    }
+  }
+  host::PDEGraphicState state;
+  state.fill.space = colourMode == 0 ? host::kPDEDeviceGray : host::kPDEDeviceRGB;
+  if (colourMode >= 1 && colourMode <= 3) {
+    state.fill.value[colourMode - 1] = host::FloatToFixed(0.9);
+  }
+  state.stroke = state.fill;
+  // Without the ExtGState the text is still written, opaque.
+  state.extGState = host::Guarded(
+      [&] {
+        host::CosTable& cos = plugin::Cos();
+        const host::CosDoc cosDoc = PDModel().GetCosDoc(doc_);
+        const host::CosObj gs = cos.NewDict(cosDoc, true);
+        cos.DictPut(gs, "Type", cos.NewName(cosDoc, false, "ExtGState"));
+        cos.DictPut(gs, "ca", cos.NewReal(cosDoc, false, opacity));
+        cos.DictPut(gs, "CA", cos.NewReal(cosDoc, false, 1.0));
+        return gs;
+      },
+      host::CosObj{});
+  const double theta = angle * 3.14 / 180;
+  try {
+    host::PDFEditWriteTable& write = plugin::PDFEditWrite();
+    const host::ASFixed fontSize = host::FloatToFixed(size);
+    host::ASFixedRect textBox;
+    {
+      const plugin::CreatedElement probe(write.CreateText(doc_, "Times-Roman", fontSize, text, {}, state, {}));
+      textBox = plugin::PDFEditRead().GetBBox(probe.get());
+    }
+    const plugin::CreatedElement stamp(
+        write.CreateText(doc_, "Times-Roman", fontSize, text, CentredTextMatrix(crop, textBox, theta), state, {}));
+    const int first = allPages ? 0 : index;
+    const int last = allPages ? GetPageCount() - 1 : index;
+    for (int i = first; i <= last; ++i) {
+      CAcrobatPage page;
+      if (!AcquirePage(page, i) || !page.AcquireContent()) {
+        throw host::HostError(host::kErrBadParameter, "page " + std::to_string(i + 1) + " cannot be changed");
+      }
+      write.InsertElem(page.Content(), behind ? 0 : host::kPDEInsertAtEnd, stamp.get());
+      if (!page.CommitContent()) {
+        throw host::HostError(host::kErrBadPdf, "page " + std::to_string(i + 1) + " cannot be written");
+      }
+    }
+    return true;
+  } catch (const std::exception& error) {
+    // The pages stamped so far stay stamped; the caller learns that not all were.
+    if (plugin::IsAcroViewBound()) {
+      AcroView().Alert(CutAtCharacter(error.what(), 256));
+    }
+    return false;
+  }
 }

@@ -72,8 +72,11 @@ public:
   // boundary). False when it is missing or empty.
   bool GetInfoString(const std::string& key, std::string& out) const;
 
-  // Writes one line of text centred on a page. The text needs the editable page
-  // content model, which is not built yet: this reports failure and changes nothing.
+  // Writes one line of Times-Roman text, `size` points high, centred on the crop
+  // box of page `index` (or of every page), turned by `angle` degrees, black or with
+  // red, green or blue (colour mode 1, 2, 3) at 0.9, before or behind the
+  // content. True when the text is empty or was written everywhere; a host
+  // error is shown in an alert and gives false.
   bool StampText(bool allPages, int index, const std::string& text, double size, double angle, int colourMode,
                  double opacity, bool behind);
 

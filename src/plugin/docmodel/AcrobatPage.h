@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 class CAcrobatElement;
+class CPathObject;
 
 // What a content walk hands its callback for every element it visits.
 struct ElementVisit {
@@ -116,6 +119,16 @@ public:
   // The union of the bounds of everything drawn (and of the annotations when
   // asked). False when nothing was found.
   bool GetContentBounds(host::ASFixedRect& out, bool withAnnotations);
+
+  // Drawn marks, added above the existing content. False only without a page;
+  // host errors while drawing reach the caller.
+  bool AddPath(CPathObject& path);
+  // White rectangles along the crop box's edges; `margins` holds the widths
+  // (left, top, right, bottom), and a margin of 0 or less draws nothing.
+  bool AddWhiteMargins(const host::ASFixedRect& margins);
+  bool AddPolyline(const std::string& name, const host::PDEColourValue& colour, double width,
+                   const std::vector<host::ASFixedPoint>& vertices, int tag, host::ASFixed opacity,
+                   const std::vector<int>& dash, int dashPhase);
 
 private:
   bool Walk(const ElementCallback& callback, bool deep);

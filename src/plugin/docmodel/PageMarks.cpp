@@ -1,0 +1,102 @@
+#include "docmodel/AcrobatPage.h"
+#include "docmodel/CreatedElements.h"
+#include "docmodel/PathObjects.h"
+#include "shell/HostBinding.h"
+
+#include <memory>
+
+namespace {
+
+// Keeps the page's content acquired for one drawing and releases it on every
+// path out; Commit writes it.
+class ContentEdit {
+public:
+  explicit ContentEdit(CAcrobatPage& page) : page_(page), acquired_(page.AcquireContent()) {}
+  ~ContentEdit() {
+    if (acquired_) {
+      page_.ReleaseContent();
+    }
+  }
+  ContentEdit(const ContentEdit&) = delete;
+  ContentEdit& operator=(const ContentEdit&) = delete;
+  bool Acquired() const { return acquired_; }
+  bool Commit() {
+    acquired_ = false;
+    return page_.CommitContent();
+  }
+
+private:
+  CAcrobatPage& page_;
+  bool acquired_;
+};
+
+}  // namespace
+
+bool CAcrobatPage::AddPath(CPathObject& path) {
+  if (page_ == nullptr) {
+    return false;
+  }
+  ContentEdit edit(*this);
+  if (!edit.Acquired()) {
+    return false;
+  }
+  path.Draw(Content());
+  edit.Commit();
+  return true;
+}
+
+bool CAcrobatPage::AddWhiteMargins(const host::ASFixedRect& m) {
+  host::ASFixedRect box;
+  if (page_ == nullptr || !GetCropBox(box)) {
+    return false;
+  }
+  ContentEdit edit(*this);
+  if (!edit.Acquired()) {
+    return false;
+  }
+  const host::ASFixed width = box.right - box.left;
+  const host::ASFixed height = box.top - box.bottom;
+  const host::PDEColourValue white = RgbColour(1, 1, 1);
+  auto add = [&](host::ASFixed x, host::ASFixed y, host::ASFixed w, host::ASFixed h) {
+    const plugin::CreatedElement rect(CreateRectPath(x, y, w, h, 1, false, true, white, white));
+    plugin::PDFEditWrite().InsertElem(Content(), host::kPDEInsertAtEnd, rect.get());
+  };
+  if (m.left > 0) {
+    add(box.left, box.bottom, m.left, height);
+  }
+  if (m.right > 0) {
+    add(box.right - m.right, box.bottom, m.right, height);
+  }
+  if (m.top > 0) {
+    add(box.left, box.top - m.top, width, m.top);
+  }
+  if (m.bottom > 0) {
+    add(box.left, box.bottom, width, m.bottom);
+  }
+  edit.Commit();
+  return true;
+}
+
+bool CAcrobatPage::AddPolyline(const std::string& name, const host::PDEColourValue& colour, double width,
+                               const std::vector<host::ASFixedPoint>& vertices, int tag, host::ASFixed opacity,
+                               const std::vector<int>& dash, int dashPhase) {
+  if (page_ == nullptr) {
+    return false;
+  }
+  const host::CosDoc cosDoc = plugin::PDModel().GetCosDoc(plugin::PDModel().GetPageDoc(page_));
+  CPathContainer container;
+  container.name = name;
+  container.tag = tag;
+  container.cosDoc = cosDoc;
+  auto line = std::make_unique<CPathPolyline>();
+  line->strokeColour = colour;
+  line->fillColour = colour;
+  line->lineWidth = static_cast<int>(width + 0.5);
+  line->opacity = host::FixedToDouble(opacity);
+  line->cosDoc = cosDoc;
+  line->vertices = vertices;
+  line->dash = dash;
+  line->dashPhase = dashPhase;
+  container.Add(std::move(line));
+  return AddPath(container);
+}
