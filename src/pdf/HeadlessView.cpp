@@ -57,7 +57,7 @@ HeadlessView::Options HeadlessView::DefaultOptions() {
 }
 
 HeadlessView::HeadlessView(AtomTable& atoms, Options options)
-    : atoms_(atoms), options_(std::move(options)), menubar_(std::make_unique<Menubar>()) {}
+    : atoms_(atoms), options_(std::move(options)), menubar_(std::make_unique<Menubar>()), ui_(options_.menus) {}
 
 HeadlessView::~HeadlessView() = default;
 
@@ -144,6 +144,92 @@ const host::ProgressMonitor* HeadlessView::GetDefaultProgressMonitor(host::AVDoc
 
 host::AVMenubar HeadlessView::GetMenubar() {
   return menubar_.get();
+}
+
+namespace {
+
+template <typename T, typename Handle>
+T& As(Handle handle, const char* what) {
+  auto* object = dynamic_cast<T*>(handle);
+  if (object == nullptr) {
+    throw host::HostError(host::kErrBadParameter, std::string("not a ") + what);
+  }
+  return *object;
+}
+
+}  // namespace
+
+host::AVMenu HeadlessView::MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) {
+  if (menubar != menubar_.get()) {
+    throw host::HostError(host::kErrBadParameter, "not the host's menubar");
+  }
+  return ui_.FindMenu(name);
+}
+
+host::AVMenu HeadlessView::NewMenu(std::string_view title, std::string_view name) {
+  return ui_.NewMenu(title, name);
+}
+
+host::AVMenuItem HeadlessView::NewMenuItem(std::string_view title, std::string_view name, host::AVMenu submenu) {
+  return ui_.NewMenuItem(title, name, submenu != nullptr ? &As<UiMenu>(submenu, "menu") : nullptr);
+}
+
+void HeadlessView::MenuItemSetExecuteProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) {
+  As<UiMenuItem>(item, "menu item").execute = {proc, clientData};
+}
+
+void HeadlessView::MenuItemSetComputeEnabledProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) {
+  As<UiMenuItem>(item, "menu item").computeEnabled = {proc, clientData};
+}
+
+void HeadlessView::MenuAddMenuItem(host::AVMenu menu, host::AVMenuItem item, int position) {
+  UiModel::AddMenuItem(As<UiMenu>(menu, "menu"), As<UiMenuItem>(item, "menu item"), position);
+}
+
+host::AVToolBar HeadlessView::NewToolBar(std::string_view name, std::string_view title) {
+  return ui_.NewToolBar(name, title);
+}
+
+void HeadlessView::SetToolBarPlacement(std::string_view name, const host::AVToolBarPlacement& placement) {
+  if (UiToolBar* toolbar = ui_.FindToolBar(name)) {
+    toolbar->placement = placement;
+    toolbar->hasPlacement = true;
+  }
+}
+
+host::AVToolBar HeadlessView::NewFlyout() {
+  return ui_.NewToolBar("", "");
+}
+
+host::AVToolButton HeadlessView::NewToolButton(host::ASAtom name, int bitmap) {
+  return ui_.NewToolButton(atoms_.ToString(name), bitmap);
+}
+
+void HeadlessView::ToolButtonSetExecuteProc(host::AVToolButton button, host::HostCallback proc, void* clientData) {
+  As<UiToolButton>(button, "toolbar button").execute = {proc, clientData};
+}
+
+void HeadlessView::ToolButtonSetComputeEnabledProc(host::AVToolButton button, host::HostCallback proc,
+                                                   void* clientData) {
+  As<UiToolButton>(button, "toolbar button").computeEnabled = {proc, clientData};
+}
+
+void HeadlessView::ToolButtonSetHelpText(host::AVToolButton button, std::string_view tooltip) {
+  As<UiToolButton>(button, "toolbar button").tooltip = tooltip;
+}
+
+void HeadlessView::ToolButtonSetLabelText(host::AVToolButton button, std::string_view label, int priority) {
+  UiToolButton& b = As<UiToolButton>(button, "toolbar button");
+  b.label = label;
+  b.labelPriority = priority;
+}
+
+void HeadlessView::ToolButtonSetFlyout(host::AVToolButton button, host::AVToolBar flyout) {
+  As<UiToolButton>(button, "toolbar button").flyout = &As<UiToolBar>(flyout, "toolbar");
+}
+
+void HeadlessView::ToolBarAddButton(host::AVToolBar toolbar, host::AVToolButton button) {
+  As<UiToolBar>(toolbar, "toolbar").buttons.push_back(&As<UiToolButton>(button, "toolbar button"));
 }
 
 }  // namespace pdf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/AcroView.h"
+#include "pdf/UiModel.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     std::string language;
     int pageUnits;  // 0 points, 1 inches, 2 millimetres
     bool answerYes = false;
+    // The host's own menus (title, name) that plug-ins add to.
+    std::vector<std::pair<std::string, std::string>> menus = {
+        {"Extensions", "Extensions"}, {"Using Extensions", "UsingExtensions"}, {"About Extensions", "AboutExtensions"}};
   };
   static Options DefaultOptions();
 
@@ -67,6 +71,27 @@ public:
   void SetWaitCursor(bool on) override { waitCursor_ = on; }
   const host::ProgressMonitor* GetDefaultProgressMonitor(host::AVDoc window, void** clientData) override;
   host::AVMenubar GetMenubar() override;
+  host::AVMenu MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) override;
+  host::AVMenu NewMenu(std::string_view title, std::string_view name) override;
+  host::AVMenuItem NewMenuItem(std::string_view title, std::string_view name, host::AVMenu submenu) override;
+  void MenuItemSetExecuteProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) override;
+  void MenuItemSetComputeEnabledProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) override;
+  void MenuAddMenuItem(host::AVMenu menu, host::AVMenuItem item, int position) override;
+  void ReleaseMenu(host::AVMenu) override {}
+  void ReleaseMenuItem(host::AVMenuItem) override {}
+  host::AVToolBar NewToolBar(std::string_view name, std::string_view title) override;
+  void SetToolBarPlacement(std::string_view name, const host::AVToolBarPlacement& placement) override;
+  host::AVToolBar NewFlyout() override;
+  host::AVToolButton NewToolButton(host::ASAtom name, int bitmap) override;
+  void ToolButtonSetExecuteProc(host::AVToolButton button, host::HostCallback proc, void* clientData) override;
+  void ToolButtonSetComputeEnabledProc(host::AVToolButton button, host::HostCallback proc, void* clientData) override;
+  void ToolButtonSetHelpText(host::AVToolButton button, std::string_view tooltip) override;
+  void ToolButtonSetLabelText(host::AVToolButton button, std::string_view label, int priority) override;
+  void ToolButtonSetFlyout(host::AVToolButton button, host::AVToolBar flyout) override;
+  void ToolBarAddButton(host::AVToolBar toolbar, host::AVToolButton button) override;
+
+  // What the plug-ins built.
+  const UiModel& Ui() const { return ui_; }
 
 private:
   class Window;
@@ -77,6 +102,7 @@ private:
   Options options_;
   std::vector<std::unique_ptr<Window>> windows_;  // the last one is active
   std::unique_ptr<Menubar> menubar_;
+  UiModel ui_;
   std::function<void(const std::string&)> messageSink_;
   ProgressSink* progressSink_ = nullptr;
   std::vector<std::string> alerts_;
