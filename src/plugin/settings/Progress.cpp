@@ -30,6 +30,20 @@ void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* cli
   }
 }
 
+void ProgressStep(const host::ProgressMonitor* monitor, int value, void* clientData) {
+  if (monitor == nullptr) {
+    return;
+  }
+  ProgressSetValue(monitor, value, clientData);
+}
+
+void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* clientData) {
+  if (monitor == nullptr) {
+    return;
+  }
+  ProgressSetValue(monitor, value, clientData);
+}
+
 ProgressOperation::ProgressOperation(const host::ProgressMonitor* monitor, void* clientData, int steps,
                                      const std::string& text)
     : monitor_(monitor), clientData_(clientData) {

@@ -12,6 +12,13 @@ void ProgressSetDuration(const host::ProgressMonitor* monitor, int steps, void* 
 void ProgressSetText(const host::ProgressMonitor* monitor, const std::string& text, void* clientData);
 void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* clientData);
 
+// Part 3.4's progress steps: nothing without a monitor; otherwise the value (when
+// the monitor takes one), then pending paint (and, for the full step, mouse)
+// messages would be dispatched. The host interface has no message-pump service
+// yet, so no messages are dispatched: these are the one place to add it.
+void ProgressStep(const host::ProgressMonitor* monitor, int value, void* clientData);
+void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* clientData);
+
 // Ends a monitor's operation when the scope ends, also when it ends early.
 class ProgressOperation {
 public:

@@ -28,7 +28,16 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   log_.Close(modulePath_);
   log_.RestartNumbering();
   log_.Open(logPath_, modulePath_);
+  settings_.ResetAll();
   initialised_ = true;
+}
+
+bool CLeaforaApp::LoadSettingsStore() {
+  return settings_.Load(settingsStorePath_);
+}
+
+bool CLeaforaApp::SaveSettingsStore() {
+  return settings_.Save(settingsStorePath_);
 }
 
 void CLeaforaApp::ExitInstance() {

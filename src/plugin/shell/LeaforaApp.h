@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/SettingsStore.h"
 #include "shell/Log.h"
 
 #include <string>
@@ -29,12 +30,23 @@ public:
   const std::string& LogPath() const { return logPath_; }
   CLogFile& Log() { return log_; }
 
+  // The stored settings records of the commands (Part 3.2). They start as newly
+  // constructed records at every library load.
+  CSettingsStore& Settings() { return settings_; }
+  // Initialisation step 7: reads the settings store into the records. A missing
+  // or unreadable store leaves every record as constructed.
+  bool LoadSettingsStore();
+  // Unload: writes the records back into the settings store, keeping the store's
+  // other keys. Failures lose this run's settings silently.
+  bool SaveSettingsStore();
+
 private:
   std::string modulePath_;
   std::string settingsStorePath_;
   std::string helpFilePath_;
   std::string logPath_;
   CLogFile log_;
+  CSettingsStore settings_;
   bool initialised_ = false;
 };
 

@@ -1,13 +1,12 @@
 #include "shell/PlugInMain.h"
 
 #include "host/HostError.h"
+#include "settings/SettingsStore.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace plugin {
 namespace {
@@ -58,13 +57,17 @@ bool ImportReplaceAndRegister() {
 bool Initialize() {
   // The menu bar is where the plug-in's menus go.
   (void)AcroView().GetMenubar();
-  std::error_code ignored;
-  const std::filesystem::path store(TheApp().SettingsStorePath());
-  std::filesystem::create_directories(store.parent_path(), ignored);
+  // Step 2: the settings store's folder (the result does not matter).
+  (void)EnsureSettingsFolder(TheApp().SettingsStorePath());
+  // Step 7: the commands' stored settings records.
+  (void)TheApp().LoadSettingsStore();
   return true;
 }
 
 bool Unload() {
+  // After the tools are unregistered: the stored settings records go back into
+  // the settings store. Unload succeeds also when they cannot be written.
+  (void)TheApp().SaveSettingsStore();
   return true;
 }
 
