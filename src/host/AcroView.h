@@ -116,6 +116,10 @@ public:
   // `clientData`. nullptr when the host shows no progress for the window.
   virtual const ProgressMonitor* GetDefaultProgressMonitor(AVDoc window, void** clientData) = 0;
 
+  // Shows an HTML help file in the desktop's browser (the command-line host
+  // only notes the request).
+  virtual void ShowHelpFile(std::string_view path) = 0;
+
   virtual AVMenubar GetMenubar() = 0;
 
   // A menu of the menubar, or one nested in it, by name; nullptr when the host

@@ -70,6 +70,8 @@ public:
   bool AskYesNo(std::string_view question) override;
   void SetWaitCursor(bool on) override { waitCursor_ = on; }
   const host::ProgressMonitor* GetDefaultProgressMonitor(host::AVDoc window, void** clientData) override;
+  void ShowHelpFile(std::string_view path) override { helpShown_.emplace_back(path); }
+  const std::vector<std::string>& HelpShown() const { return helpShown_; }
   host::AVMenubar GetMenubar() override;
   host::AVMenu MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) override;
   host::AVMenu NewMenu(std::string_view title, std::string_view name) override;
@@ -108,6 +110,7 @@ private:
   std::vector<std::string> alerts_;
   std::vector<std::string> questions_;
   bool waitCursor_ = false;
+  std::vector<std::string> helpShown_;
 };
 
 }  // namespace pdf

@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 #include "settings/SettingsStore.h"
+#include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -59,6 +60,22 @@ bool Initialize() {
   (void)AcroView().GetMenubar();
   // Step 2: the settings store's folder (the result does not matter).
   (void)EnsureSettingsFolder(TheApp().SettingsStorePath());
+  SetCommandHandler(Command::kRotatePageLeft, [] { RotateCurrentPage(true); });
+  SetCommandHandler(Command::kRotatePageRight, [] { RotateCurrentPage(false); });
+  SetCommandHandler(Command::kHelp, &ShowHelp);
+  host::Guarded(
+      [] {
+        BuildMenu();
+        return true;
+      },
+      false);
+  BuildToolbar();
+  host::Guarded(
+      [] {
+        BuildHelpAndAboutEntries();
+        return true;
+      },
+      false);
   // Step 7: the commands' stored settings records.
   (void)TheApp().LoadSettingsStore();
   return true;
