@@ -451,7 +451,9 @@ private:
       return set(kRise);
     }
     if (n == "Tr") {
-      state_.render = static_cast<int>(op.Num(0));
+      // Modes past 0..7 are invalid; clamped so that any operand converts.
+      const double mode = op.Num(0);
+      state_.render = mode >= 8 ? 8 : mode > -1 ? static_cast<int>(mode) : -1;
       return set(kRender);
     }
     if (n == "Tf") {

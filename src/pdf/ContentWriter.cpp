@@ -14,8 +14,14 @@ std::string Number(double value) {
     return "0";
   }
   const double rounded = std::round(value);
-  if (std::abs(value - rounded) < 1e-9) {
+  if (std::abs(value - rounded) < 1e-9 && std::abs(rounded) < 1e18) {
     return std::to_string(static_cast<long long>(rounded));
+  }
+  if (std::abs(value - rounded) < 1e-9) {
+    // Past a 64-bit integer (which qpdf refuses to read): a real.
+    char buffer[400];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), rounded, std::chars_format::fixed, 1);
+    return error == std::errc() ? std::string(buffer, end) : "0";
   }
   const double magnitude = std::abs(value);
   int decimals = magnitude >= 1 ? 6 : magnitude >= 1e-3 ? 9 : 12;
@@ -337,7 +343,7 @@ private:
       }
       if (slot == kRender && forClip) {
         // Always written: the clip must not paint, whatever is in effect.
-        const int mode = want[slot] ? static_cast<int>(want[slot]->Num(0)) : 0;
+        const double mode = want[slot] ? want[slot]->Num(0) : 0;
         Line(mode >= 4 ? "7 Tr" : "3 Tr");
         written_[slot] = Unknown();
         continue;
