@@ -14,16 +14,18 @@
 // is a finding; the oracle's own checks throw FuzzFinding.
 
 #include "host/HostError.h"
+#include "pdf/AtomTable.h"
 #include "pdf/ContentModel.h"
 #include "pdf/ContentTables.h"
+#include "pdf/PDModelTable.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cmath>
-#include <numbers>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,8 +79,7 @@ inline QPDFObjectHandle Stream(QPDF& qpdf, const std::string& data, QPDFObjectHa
 // (one with its own resources, one whose content is the input again); a
 // pattern, a shading, a Properties entry.
 inline QPDFObjectHandle Resources(QPDF& qpdf, const std::string& input) {
-  QPDFObjectHandle helvetica =
-      qpdf.makeIndirectObject(Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+  QPDFObjectHandle helvetica = qpdf.makeIndirectObject(Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
   QPDFObjectHandle trueType = qpdf.makeIndirectObject(
       Parse("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FirstChar 32 /LastChar 40"
             " /Widths [278 278 355 556 556 889 667 191 333]"
@@ -88,8 +89,8 @@ inline QPDFObjectHandle Resources(QPDF& qpdf, const std::string& input) {
       Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Noto /CIDSystemInfo << /Registry (Adobe)"
             " /Ordering (Identity) /Supplement 0 >> /DW 500 /W [1 [600 700] 10 20 300 40000 40010 1000]"
             " /FontDescriptor << /Type /FontDescriptor /FontName /Noto /Ascent 880 /Descent -120 >> >>"));
-  QPDFObjectHandle type0 = qpdf.makeIndirectObject(
-      Parse("<< /Type /Font /Subtype /Type0 /BaseFont /Noto /Encoding /Identity-H >>"));
+  QPDFObjectHandle type0 =
+      qpdf.makeIndirectObject(Parse("<< /Type /Font /Subtype /Type0 /BaseFont /Noto /Encoding /Identity-H >>"));
   type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cidFont}));
   QPDFObjectHandle type3 = qpdf.makeIndirectObject(
       Parse("<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100]"
@@ -101,28 +102,28 @@ inline QPDFObjectHandle Resources(QPDF& qpdf, const std::string& input) {
   QPDFObjectHandle image = Stream(qpdf, std::string(1, '\x80'),
                                   Parse("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray"
                                         " /BitsPerComponent 8 >>"));
-  QPDFObjectHandle maskForm =
-      Stream(qpdf, "0.5 g 0 0 100 100 re f",
-             Parse("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> >>"));
+  QPDFObjectHandle maskForm = Stream(
+      qpdf, "0.5 g 0 0 100 100 re f",
+      Parse("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> >>"));
   QPDFObjectHandle formResources = QPDFObjectHandle::newDictionary();
   formResources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
   formResources.getKey("/Font").replaceKey("/F9", helvetica);
   formResources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
   formResources.getKey("/XObject").replaceKey("/Im9", image);
-  QPDFObjectHandle form1 = Stream(
-      qpdf,
-      "q 1 0 0 RG 2 w 0 0 10 10 re S Q\nBT /F9 12 Tf 1 0 0 1 5 5 Tm (form) Tj ET\nq 10 0 0 10 0 0 cm /Im9 Do Q\n"
-      "/Tag BMC 0 0 m 5 5 l S EMC\n",
-      Parse("<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 10] >>"));
+  QPDFObjectHandle form1 =
+      Stream(qpdf,
+             "q 1 0 0 RG 2 w 0 0 10 10 re S Q\nBT /F9 12 Tf 1 0 0 1 5 5 Tm (form) Tj ET\nq 10 0 0 10 0 0 cm /Im9 Do Q\n"
+             "/Tag BMC 0 0 m 5 5 l S EMC\n",
+             Parse("<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 10] >>"));
   form1.getDict().replaceKey("/Resources", formResources);
   // Inherits the page's resources; its content is the input itself.
   QPDFObjectHandle form2 =
       Stream(qpdf, input, Parse("<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Matrix [1 0 0 1 0 0] >>"));
   QPDFObjectHandle form3 =
       Stream(qpdf, "0 0 m 1 1 l S", Parse("<< /Type /XObject /Subtype /Form /BBox [0 0] /Matrix [1 (x) 0 1 0 0] >>"));
-  QPDFObjectHandle shading = qpdf.makeIndirectObject(
-      Parse("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0]"
-            " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"));
+  QPDFObjectHandle shading =
+      qpdf.makeIndirectObject(Parse("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0]"
+                                    " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>"));
 
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
   QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
@@ -132,7 +133,10 @@ inline QPDFObjectHandle Resources(QPDF& qpdf, const std::string& input) {
   fonts.replaceKey("/F4", type3);
   fonts.replaceKey("/F5", times);
   fonts.replaceKey("/F6", Parse("<< /Type /Font /Subtype /Type0 /DescendantFonts [ null ] >>"));
-  fonts.replaceKey("/F7", Parse("<< /Type /Font /Subtype /TrueType /FirstChar -5 /Widths [1 2 3 (x) 1000000000000000000000000000000.0] >>"));
+  fonts.replaceKey(
+      "/F7",
+      Parse(
+          "<< /Type /Font /Subtype /TrueType /FirstChar -5 /Widths [1 2 3 (x) 1000000000000000000000000000000.0] >>"));
   resources.replaceKey("/Font", fonts);
 
   QPDFObjectHandle gs = QPDFObjectHandle::newDictionary();
@@ -319,8 +323,8 @@ private:
       case 2:
         return;
       case 3:
-        change = {1, 0, 0, 1, static_cast<double>(choices_.Next(400)) - 200,
-                  static_cast<double>(choices_.Next(400)) - 200};
+        change = {
+            1, 0, 0, 1, static_cast<double>(choices_.Next(400)) - 200, static_cast<double>(choices_.Next(400)) - 200};
         break;
       case 4:
         change = {0.5, 0, 0, 0.5, 0, 0};
@@ -344,7 +348,10 @@ private:
   QPDF& qpdf_;
   Choices& choices_;
   pdf::PDFEditReadImpl read_;
-  pdf::PDFEditWriteImpl write_;
+  // Only creation needs documents; the engine's model is here for its constructor.
+  pdf::AtomTable atoms_;
+  pdf::PDModelImpl model_{atoms_};
+  pdf::PDFEditWriteImpl write_{model_};
 };
 
 inline void CheckContent(const std::string& input) {
