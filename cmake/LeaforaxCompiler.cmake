@@ -13,6 +13,12 @@ if(LEAFORAX_SANITIZE)
   list(APPEND LEAFORAX_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
+# GCC 12 at -O3 (Release) takes `"x" + std::string` for an overlapping copy
+# inside libstdc++ (GCC bug 105329): a false -Wrestrict that -Werror would stop on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND LEAFORAX_WARNINGS -Wno-restrict)
+endif()
+
 # Applies the project's warnings (and -Werror when asked) to one of our own targets.
 function(leaforax_target_warnings target)
   target_compile_options(${target} PRIVATE ${LEAFORAX_WARNINGS})
