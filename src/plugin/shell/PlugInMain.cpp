@@ -1,5 +1,6 @@
 #include "shell/PlugInMain.h"
 
+#include "batch/BatchCommand.h"
 #include "host/HostError.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
@@ -16,6 +17,7 @@ constexpr const char* kExtensionName = "KRVO:Leafora";
 constexpr host::TableVersion kAcroSupportProbeVersion = 0x60000;
 constexpr host::TableVersion kAcroSupportVersion = 0x80000;
 constexpr host::TableVersion kFormsVersion = 0x10002;
+constexpr host::TableVersion kBatchVersion = 0x60000;
 constexpr host::TableVersion kAskVersionsFrom = 0x60000;  // AcroSupport can tell versions from here on
 
 // The tables imported at setup, in the order they are requested. None is optional.
@@ -50,6 +52,9 @@ bool ExportTables() {
 bool ImportReplaceAndRegister() {
   HostBinding& binding = Binding();
   host::CoreTable& core = CoreOf(binding);
+  // Batch services are optional: a host without them gets no batch commands.
+  host::HostTable* batch = core.GetTable(core.AtomFromString(host::table_names::kBatch), kBatchVersion);
+  binding.batch = {batch, batch != nullptr ? kBatchVersion : 0};
   host::HostTable* forms = core.GetTable(core.AtomFromString(host::table_names::kForms), kFormsVersion);
   binding.forms = {forms, forms != nullptr ? kFormsVersion : 0};
   return forms != nullptr;
@@ -65,6 +70,7 @@ bool Initialize() {
 }
 
 bool Unload() {
+  UnregisterBatchCommands();
   return true;
 }
 
