@@ -62,17 +62,17 @@ static_assert(sizeof(CommandHandlerRecord) == kCommandHandlerRecordSize);
 // What each slot holds, with the procedure type CallbackCast recovers. Slot 5
 // and slots 13 to 17 are reserved and stay empty.
 enum CommandHandlerSlot : int {
-  kSlotBuildDefaultParams = 1,  // BuildDefaultParamsProc
-  kSlotUnregister = 2,          // UnregisterProc
+  kSlotBuildDefaultParams = 1,   // BuildDefaultParamsProc
+  kSlotUnregister = 2,           // UnregisterProc
   kSlotEnsureGlobalCommand = 3,  // EnsureGlobalCommandProc
-  kSlotResetParams = 4,         // ResetParamsProc
-  kSlotSetParams = 6,           // SetParamsProc
-  kSlotGetParams = 7,           // GetParamsProc
-  kSlotGetProps = 8,            // GetPropsProc
-  kSlotShowDialog = 9,          // StepProc; may be empty
-  kSlotWork = 10,               // StepProc
-  kSlotCancel = 11,             // StepProc
-  kSlotReset = 12,              // StepProc
+  kSlotResetParams = 4,          // ResetParamsProc
+  kSlotSetParams = 6,            // SetParamsProc
+  kSlotGetParams = 7,            // GetParamsProc
+  kSlotGetProps = 8,             // GetPropsProc
+  kSlotShowDialog = 9,           // StepProc; may be empty
+  kSlotWork = 10,                // StepProc
+  kSlotCancel = 11,              // StepProc
+  kSlotReset = 12,               // StepProc
 };
 using BuildDefaultParamsProc = bool (*)(CommandHandlerRecord* handler);
 using UnregisterProc = bool (*)(CommandHandlerRecord* handler);

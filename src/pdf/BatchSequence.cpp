@@ -23,7 +23,8 @@ BatchSequence::Step ParseStep(const json& step, std::size_t index,
   }
   for (const auto& [key, value] : step.items()) {
     if (key != "command" && key != "Params") {
-      throw SequenceError(StepName(index) + " has an unknown member \"" + key + "\" (expected \"command\", \"Params\")");
+      throw SequenceError(StepName(index) + " has an unknown member \"" + key +
+                          "\" (expected \"command\", \"Params\")");
     }
   }
   const auto command = step.find("command");

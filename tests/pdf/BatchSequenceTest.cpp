@@ -56,8 +56,8 @@ TEST(BatchSequenceFile, RefusesBadInputNamingTheProblem) {
        "step 1 has an unknown member \"params\""},
       {"Params not an object", R"({"steps": [{"command": "KRVO_LeaforaScaleCommand", "Params": [1]}]})",
        "step 1: \"Params\" must be an object"},
-      {"parameter of no dictionary type", R"({"steps": [{"command": "KRVO_LeaforaScaleCommand", "Params": {"A": null}}]})",
-       "step 1: \"Params\":"},
+      {"parameter of no dictionary type",
+       R"({"steps": [{"command": "KRVO_LeaforaScaleCommand", "Params": {"A": null}}]})", "step 1: \"Params\":"},
       {"integer beyond 32 bits", R"({"steps": [{"command": "KRVO_LeaforaScaleCommand", "Params": {"A": 4294967296}}]})",
        "step 1: \"Params\":"},
   };

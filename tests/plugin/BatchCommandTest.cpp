@@ -218,8 +218,8 @@ TEST_F(BatchFramework, PropertiesAnswerWhatWasAskedOrEverything) {
     std::vector<const char*> asked;
     std::vector<const char*> answered;
   };
-  const std::vector<const char*> all = {kGroupTitle,    kCanBatch,   kCanDescribeParams, kCanShowDialog,
-                                        kGenericTitle, kScreenName, kTitle,             kParamsDesc};
+  const std::vector<const char*> all = {kGroupTitle, kCanBatch, kCanDescribeParams, kCanShowDialog, kGenericTitle,
+                                        kScreenName, kTitle,    kParamsDesc};
   const Case cases[] = {
       {"empty asks for all", {}, all},
       {"only the title", {kTitle}, {kTitle}},

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/ASExtra.h"
-#include "host/Batch.h"
 #include "host/AcroView.h"
+#include "host/Batch.h"
 #include "host/Core.h"
 #include "host/Cos.h"
 #include "host/Handshake.h"
