@@ -35,6 +35,8 @@ public:
     defaults.PutDict("MediaSize").PutDouble("Left", 36.0);
   }
 
+  bool ValidateParams(const ParamDict& params) override { return !params.Has("Invalid"); }
+
   int EditParamsInDialog(ParamDict& params) override {
     dialogSaw = params;
     if (dialogAnswer == 1) {
@@ -197,6 +199,14 @@ TEST_F(BatchFramework, SetParametersStoresADuplicateMergedWithTheDefaults) {
   EXPECT_EQ(stored->GetDict("MediaSize")->GetDouble("Left"), 36.0);
   EXPECT_EQ(step->Dict(kParamsDesc), nullptr);
   EXPECT_EQ(Batch().GetParams(*step), *stored);
+}
+
+TEST_F(BatchFramework, ParametersTheCommandRefusesAreNotStored) {
+  auto step = Step();
+  Batch().SetStepParams(step.get(), Dict({{"Copies", 3}}));
+  const ParamDict before = *step->Dict(kParams);
+  EXPECT_EQ(Batch().SetStepParams(step.get(), Dict({{"Invalid", 1}})), host::kCommandInError);
+  EXPECT_EQ(*step->Dict(kParams), before);
 }
 
 TEST_F(BatchFramework, GetParametersOfAFreshStepIsEmptyAndCreatesThem) {

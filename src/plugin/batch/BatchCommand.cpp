@@ -4,7 +4,6 @@
 #include "settings/Progress.h"
 #include "shell/HostBinding.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <vector>

@@ -41,6 +41,7 @@ public:
   virtual int CancelOrReset(host::AVCommand step, int status);
   // Writes a newly constructed settings record into the (emptied) defaults.
   virtual void BuildDefaultParams(host::ParamDict& defaults) = 0;
+  // False refuses the parameters: the step keeps those it had.
   virtual bool ValidateParams(const host::ParamDict& params);
   virtual void DescribeParams(const host::ParamDict& params, host::ParamDict& description);
   // Edits `params` in the command's dialog; 1 when the user chose OK.
