@@ -4,6 +4,7 @@
 #include "pdf/BatchSequence.h"
 #include "pdf/HeadlessView.h"
 #include "shell/HostBinding.h"
+#include "shell/PlugInMain.h"
 
 #include "support/PluginSession.h"
 
@@ -178,6 +179,18 @@ TEST_F(BatchFramework, EnsureGlobalCommandCreatesTheCommandOnce) {
   ASSERT_NE(global, nullptr);
   Batch().EnsureGlobalCommand(kProbeName);
   EXPECT_EQ(Batch().FindGlobalCommand(name), global);
+}
+
+TEST(BatchWithoutHostServices, ThePlugInLoadsAndRegistersNoCommand) {
+  CBatchProbeCommand command;
+  pdf::HostConfig config;
+  config.offered.erase(host::table_names::kBatch);
+  pdf::HeadlessHost host(config);
+  std::string whyNot;
+  const auto plugin = pdf::LoadedPlugin::Load(host.Runtime(), {&PlugInMain, &PlugInLibraryExit}, whyNot);
+  ASSERT_NE(plugin, nullptr) << whyNot;
+  EXPECT_FALSE(RegisterBatchCommand(command, kProbeName, "Probe", "Probe"));
+  EXPECT_EQ(command.Handler(), nullptr);
 }
 
 // Parameters -----------------------------------------------------------------
