@@ -43,6 +43,7 @@ inline constexpr const char* kASExtra = "ASExtra";
 inline constexpr const char* kPDMetadata = "PDMetadata";
 inline constexpr const char* kAcroSupport = "AcroSupport";
 inline constexpr const char* kForms = "Forms";
+inline constexpr const char* kBatch = "Batch";
 }  // namespace table_names
 
 }  // namespace host

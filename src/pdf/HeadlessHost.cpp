@@ -1,5 +1,6 @@
 #include "pdf/HeadlessHost.h"
 
+#include "pdf/BatchHost.h"
 #include "pdf/ContentTables.h"
 #include "pdf/CosTable.h"
 #include "pdf/PDModelTable.h"
@@ -20,6 +21,8 @@ HeadlessHost::HeadlessHost(HostConfig config, HeadlessView::Options options) : r
       runtime_.AddTable(host::table_names::kPDFEditRead, std::make_unique<PDFEditReadImpl>()));
   editWrite_ = &static_cast<PDFEditWriteImpl&>(
       runtime_.AddTable(host::table_names::kPDFEditWrite, std::make_unique<PDFEditWriteImpl>(*pdModel_)));
+  batch_ = &static_cast<BatchHost&>(
+      runtime_.AddTable(host::table_names::kBatch, std::make_unique<BatchHost>(runtime_.Atoms())));
 }
 
 HeadlessHost::~HeadlessHost() = default;

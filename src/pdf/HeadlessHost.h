@@ -5,6 +5,7 @@
 
 namespace pdf {
 
+class BatchHost;
 class PDModelImpl;
 class PagePDEContentImpl;
 class PDFEditReadImpl;
@@ -27,6 +28,7 @@ public:
   PagePDEContentImpl& PagePDEContent();
   PDFEditReadImpl& PDFEditRead();
   PDFEditWriteImpl& PDFEditWrite();
+  BatchHost& Batch() { return *batch_; }
 
 private:
   Host runtime_;
@@ -36,6 +38,7 @@ private:
   PagePDEContentImpl* pageContent_;
   PDFEditReadImpl* editRead_;
   PDFEditWriteImpl* editWrite_;
+  BatchHost* batch_;
 };
 
 }  // namespace pdf

@@ -63,7 +63,7 @@ private:
 std::map<std::string, host::TableVersion> HostConfig::DefaultOffers() {
   std::map<std::string, host::TableVersion> offers;
   for (const char* name : {kCore, kCos, kPDModel, kPDFEditWrite, kPDFEditRead, kPDSysFont, kPagePDEContent, kAcroView,
-                           kPDSWrite, kPDSRead, kWin, kASExtra, kPDMetadata, kAcroSupport, kForms}) {
+                           kPDSWrite, kPDSRead, kWin, kASExtra, kPDMetadata, kAcroSupport, kForms, kBatch}) {
     offers[name] = kHostTableVersion;
   }
   return offers;

@@ -46,8 +46,16 @@ host::PDFEditWriteTable& PDFEditWrite() {
   return dynamic_cast<host::PDFEditWriteTable&>(*Binding().pdfEditWrite.table);
 }
 
+host::BatchTable& Batch() {
+  return dynamic_cast<host::BatchTable&>(*Binding().batch.table);
+}
+
 bool IsAcroViewBound() {
   return dynamic_cast<host::AcroViewTable*>(Binding().acroView.table) != nullptr;
+}
+
+bool IsBatchBound() {
+  return dynamic_cast<host::BatchTable*>(Binding().batch.table) != nullptr;
 }
 
 }  // namespace plugin

@@ -2,6 +2,7 @@
 
 #include "host/ASExtra.h"
 #include "host/AcroView.h"
+#include "host/Batch.h"
 #include "host/Core.h"
 #include "host/Cos.h"
 #include "host/Handshake.h"
@@ -26,7 +27,7 @@ struct HostBinding {
   host::ASAtom extensionName = host::kNullAtom;
 
   BoundTable core, acroSupport, cos, pdModel, pdfEditWrite, pdfEditRead, pdSysFont, pagePDEContent, acroView, pdsWrite,
-      pdsRead, win, asExtra, pdMetadata, forms;
+      pdsRead, win, asExtra, pdMetadata, forms, batch;
 };
 
 HostBinding& Binding();
@@ -43,7 +44,12 @@ host::PagePDEContentTable& PagePDEContent();
 host::PDFEditReadTable& PDFEditRead();
 host::PDFEditWriteTable& PDFEditWrite();
 
+host::BatchTable& Batch();
+
 // True when the AcroView table is bound (the log summary asks before using it).
 bool IsAcroViewBound();
+// True when the host offers batch services; without them no batch command is
+// registered.
+bool IsBatchBound();
 
 }  // namespace plugin

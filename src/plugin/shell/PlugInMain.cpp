@@ -1,6 +1,8 @@
 #include "shell/PlugInMain.h"
 
+#include "batch/BatchCommand.h"
 #include "host/HostError.h"
+#include "batch/BatchCatalogue.h"
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
@@ -16,6 +18,7 @@ constexpr const char* kExtensionName = "KRVO:Leafora";
 constexpr host::TableVersion kAcroSupportProbeVersion = 0x60000;
 constexpr host::TableVersion kAcroSupportVersion = 0x80000;
 constexpr host::TableVersion kFormsVersion = 0x10002;
+constexpr host::TableVersion kBatchVersion = 0x60000;
 constexpr host::TableVersion kAskVersionsFrom = 0x60000;  // AcroSupport can tell versions from here on
 
 // The tables imported at setup, in the order they are requested. None is optional.
@@ -50,6 +53,9 @@ bool ExportTables() {
 bool ImportReplaceAndRegister() {
   HostBinding& binding = Binding();
   host::CoreTable& core = CoreOf(binding);
+  // Batch services are optional: a host without them gets no batch commands.
+  host::HostTable* batch = core.GetTable(core.AtomFromString(host::table_names::kBatch), kBatchVersion);
+  binding.batch = {batch, batch != nullptr ? kBatchVersion : 0};
   host::HostTable* forms = core.GetTable(core.AtomFromString(host::table_names::kForms), kFormsVersion);
   binding.forms = {forms, forms != nullptr ? kFormsVersion : 0};
   return forms != nullptr;
@@ -76,6 +82,8 @@ bool Initialize() {
         return true;
       },
       false);
+  // Step 6: the batch commands.
+  (void)RegisterBatchCatalogue();
   // Step 7: the commands' stored settings records.
   (void)TheApp().LoadSettingsStore();
   return true;
@@ -85,6 +93,8 @@ bool Unload() {
   // After the tools are unregistered: the stored settings records go back into
   // the settings store. Unload succeeds also when they cannot be written.
   (void)TheApp().SaveSettingsStore();
+  // The host must not keep handler records the library is about to free.
+  UnregisterBatchCommands();
   return true;
 }
 
