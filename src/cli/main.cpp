@@ -1,4 +1,6 @@
 #include "cli/InfoCommand.h"
+#include "cli/RunCommand.h"
+#include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
 #include "shell/PlugInMain.h"
@@ -8,12 +10,26 @@
 #include <clocale>
 #include <iostream>
 
+namespace {
+
+constexpr const char* kFooter =
+    "Exit status: 0 done, 1 the operation failed (nothing written), 2 bad usage or input.\n"
+    "Examples:\n"
+    "  leaforax run scale-content ScaleX=0.5 Alignment=1 in.pdf -o out.pdf\n"
+    "  leaforax run reverse-pages PageSelection=2 StartPage=0 LastPage=9 in.pdf -o out.pdf\n"
+    "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
 
   CLI::App app{"Leaforax: change the pages of PDF documents from the command line.", "leaforax"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("leaforax ") + LEAFORAX_VERSION);
+  app.footer(kFooter);
+
+  CLI::App* listCommand = app.add_subcommand("list", "List the operations and the settings each one reads");
 
   cli::InfoOptions info;
   CLI::App* infoCommand =
@@ -23,12 +39,48 @@ int main(int argc, char** argv) {
   infoCommand->add_option("--password-file", info.passwordFile,
                           "Read the document's password from the first line of this file ('-': standard input)");
 
+  cli::RunOptions run;
+  CLI::App* runCommand = app.add_subcommand("run", "Run one operation on a document and write the result");
+  runCommand->add_option("OPERATION", run.operation, "An operation of 'leaforax list' (or its batch name)")->required();
+  runCommand->add_option("ARGS", run.arguments, "KEY=VALUE settings, then the input PDF")->required();
+  runCommand->add_option("-o,--output", run.output, "Where to write the result (never the input)")->required();
+  runCommand->add_option("--settings", run.settingsFile, "Start from the settings in this JSON file");
+  runCommand->add_option("--password-file", run.passwordFile,
+                         "Read the document's password from the first line of this file ('-': standard input)");
+  runCommand->add_flag("-q,--quiet", run.quiet, "Print nothing but errors");
+  runCommand->add_flag("--progress", run.progress, "Draw the progress bar even when stderr is not a terminal");
+
+  cli::SequenceOptions sequence;
+  CLI::App* sequenceCommand =
+      app.add_subcommand("sequence", "Run a batch sequence (JSON) on documents, writing each result to a folder");
+  sequenceCommand->add_option("SEQUENCE", sequence.sequenceFile, "The sequence file")->required();
+  sequenceCommand->add_option("INPUTS", sequence.inputs, "The PDF documents")->required();
+  sequenceCommand->add_option("--out-dir", sequence.outDir, "The folder for the results")->required();
+  sequenceCommand->add_option("--password-file", sequence.passwordFile,
+                              "Read the documents' password from the first line of this file ('-': standard input)");
+  sequenceCommand->add_flag("-q,--quiet", sequence.quiet, "Print nothing but errors");
+  sequenceCommand->add_flag("--progress", sequence.progress,
+                            "Draw the progress bar even when stderr is not a terminal");
+
+  // CLI11 would call an unknown command "a subcommand is required"; name it.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
+      first != "sequence") {
+    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run and sequence"
+              << " (see 'leaforax --help')\n";
+    return 2;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // CLI11 uses 0 for --help and --version; every usage error becomes status 2.
     const int status = app.exit(e);
     return status == 0 ? 0 : 2;
+  }
+
+  if (listCommand->parsed()) {
+    cli::PrintOperations(std::cout);
+    return 0;
   }
 
   // The host runs with the plug-in loaded and bound, as the desktop host does.
@@ -43,6 +95,12 @@ int main(int argc, char** argv) {
 
   if (infoCommand->parsed()) {
     return cli::RunInfo(host.Runtime().Core(), host.PDModel(), info, std::cout, std::cerr);
+  }
+  if (runCommand->parsed()) {
+    return cli::RunOperation(host, host.Batch(), run, std::cerr);
+  }
+  if (sequenceCommand->parsed()) {
+    return cli::RunSequence(host, host.Batch(), sequence, std::cerr);
   }
   return 2;
 }

@@ -1,8 +1,8 @@
 #include "shell/PlugInMain.h"
 
+#include "batch/BatchCatalogue.h"
 #include "batch/BatchCommand.h"
 #include "host/HostError.h"
-#include "batch/BatchCatalogue.h"
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"

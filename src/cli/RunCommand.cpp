@@ -1,0 +1,267 @@
+#include "cli/RunCommand.h"
+
+#include "cli/InfoCommand.h"
+#include "cli/Operations.h"
+#include "cli/ProgressBar.h"
+#include "host/HostError.h"
+#include "host/ParamDict.h"
+#include "pdf/BatchHost.h"
+#include "pdf/BatchSequence.h"
+#include "pdf/HeadlessHost.h"
+#include "settings/OperationSettings.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgramError = "Program error. Operation did not complete succesefully.";
+
+std::string Join(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const std::string& item : items) {
+    out += (out.empty() ? "" : separator) + item;
+  }
+  return out;
+}
+
+bool LooksLikeFile(const std::string& argument) {
+  if (argument.find('=') == std::string::npos) {
+    return true;
+  }
+  std::error_code error;
+  return fs::is_regular_file(argument, error);
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::exists(a, error) && fs::exists(b, error)) {
+    return fs::equivalent(a, b, error);
+  }
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+// A progress bar on stderr when it is a terminal (or when asked), else nothing.
+std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force) {
+  if (quiet || (!force && isatty(STDERR_FILENO) == 0)) {
+    return nullptr;
+  }
+  return std::make_unique<ProgressBar>(std::cerr);
+}
+
+// Opens a document for an operation; on failure says why and answers nullptr.
+host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
+                      std::ostream& err) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    err << "leaforax: " << path << ": no such file\n";
+    return nullptr;
+  }
+  try {
+    std::optional<std::string> password;
+    if (passwordFile) {
+      password = ReadPasswordFile(*passwordFile);
+    }
+    return host.PDModel().OpenDoc(path, password);
+  } catch (const host::HostError& e) {
+    err << "leaforax: " << path << ": " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+// Closes the document however the run ends.
+struct OpenDocument {
+  pdf::HeadlessHost& host;
+  host::PDDoc doc;
+  ~OpenDocument() {
+    host::Guarded(
+        [this] {
+          host.PDModel().CloseDoc(doc);
+          return true;
+        },
+        false);
+  }
+};
+
+}  // namespace
+
+void PrintOperations(std::ostream& out) {
+  const std::vector<SettingKeyInfo> keys = ListSettingKeys();
+  out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
+  for (const Operation& operation : Operations()) {
+    out << "\n  " << operation.name << "  (" << operation.batchName << ")\n";
+    out << "    " << operation.title << ": " << operation.summary << "\n";
+    for (const std::string& key : operation.keys) {
+      const auto info = std::find_if(keys.begin(), keys.end(), [&](const SettingKeyInfo& k) { return k.key == key; });
+      if (info == keys.end()) {
+        continue;
+      }
+      out << "      " << info->key << "=" << info->type << "  (default " << info->defaultValue << ")";
+      if (!info->accepted.empty()) {
+        out << "  " << info->accepted;
+      }
+      out << "\n";
+    }
+  }
+}
+
+int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOptions& options, std::ostream& err) {
+  const Operation* operation = FindOperation(options.operation);
+  if (operation == nullptr) {
+    std::vector<std::string> names;
+    for (const Operation& o : Operations()) {
+      names.push_back(o.name);
+    }
+    err << "leaforax: unknown operation '" << options.operation << "'; the operations are " << Join(names, ", ")
+        << " (see 'leaforax list')\n";
+    return 2;
+  }
+  std::vector<std::string> assignments;
+  std::vector<std::string> inputs;
+  for (const std::string& argument : options.arguments) {
+    (LooksLikeFile(argument) ? inputs : assignments).push_back(argument);
+  }
+  if (inputs.size() != 1) {
+    err << "leaforax: " << operation->name << " needs exactly one input file, got " << inputs.size() << "\n";
+    return 2;
+  }
+
+  OperationSettings settings;
+  if (options.settingsFile) {
+    try {
+      const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
+      settings.ReadFromDict(&dict);
+    } catch (const std::exception& e) {
+      err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    const std::string key = assignment.substr(0, equals);
+    if (std::find(operation->keys.begin(), operation->keys.end(), key) == operation->keys.end()) {
+      err << "leaforax: " << operation->name << " does not read '" << key << "'; it reads "
+          << Join(operation->keys, ", ") << "\n";
+      return 2;
+    }
+    if (const auto problem = SetSettingFromText(settings, key, assignment.substr(equals + 1))) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
+  if (options.output.empty()) {
+    err << "leaforax: no output file: give one with -o OUT.pdf\n";
+    return 2;
+  }
+  if (SameFile(inputs[0], options.output)) {
+    err << "leaforax: the output must not be the input file (" << options.output << ")\n";
+    return 2;
+  }
+
+  const host::PDDoc doc = OpenInput(host, inputs[0], options.passwordFile, err);
+  if (doc == nullptr) {
+    return 2;
+  }
+  const OpenDocument open{host, doc};
+  host::ParamDict params;
+  settings.WriteToDict(&params);
+  const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
+  try {
+    pdf::BatchSequence sequence;
+    sequence.steps.push_back({operation->batchName, params});
+    pdf::SequenceRunOptions run;
+    run.progress = progress.get();
+    const std::vector<pdf::StepOutcome> outcomes = batch.RunSequence(sequence, doc, run);
+    if (progress) {
+      progress->End();
+    }
+    if (outcomes.empty() || !outcomes.back().Succeeded()) {
+      const std::string why = outcomes.empty() ? std::string() : outcomes.back().message;
+      err << "leaforax: " << (why.empty() ? kProgramError : why) << "\n";
+      return 1;
+    }
+    host.PDModel().SaveDoc(doc, options.output);
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 1;
+  }
+  if (!options.quiet) {
+    err << "leaforax: wrote " << options.output << "\n";
+  }
+  return 0;
+}
+
+int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOptions& options, std::ostream& err) {
+  pdf::BatchSequence sequence;
+  try {
+    sequence = pdf::LoadBatchSequence(options.sequenceFile, [&batch](std::string_view command) {
+      return batch.IsRegistered(command) || FindOperation(command) != nullptr;
+    });
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 2;
+  }
+  for (pdf::BatchSequence::Step& step : sequence.steps) {
+    // Steps may name operations by their short names too.
+    if (const Operation* operation = FindOperation(step.command)) {
+      step.command = operation->batchName;
+    }
+  }
+  std::error_code error;
+  if (options.outDir.empty() ||
+      (!fs::is_directory(options.outDir, error) && !fs::create_directories(options.outDir, error))) {
+    err << "leaforax: cannot use the output folder '" << options.outDir << "'\n";
+    return 2;
+  }
+  for (const std::string& input : options.inputs) {
+    if (SameFile(input, fs::path(options.outDir) / fs::path(input).filename())) {
+      err << "leaforax: the output folder holds the input " << input << ", which would be overwritten\n";
+      return 2;
+    }
+  }
+  int status = 0;
+  const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
+  for (const std::string& input : options.inputs) {
+    const host::PDDoc doc = OpenInput(host, input, options.passwordFile, err);
+    if (doc == nullptr) {
+      status = std::max(status, 2);
+      continue;
+    }
+    const OpenDocument open{host, doc};
+    const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
+    try {
+      pdf::SequenceRunOptions run;
+      run.progress = progress.get();
+      const std::vector<pdf::StepOutcome> outcomes = batch.RunSequence(sequence, doc, run);
+      if (progress) {
+        progress->End();
+      }
+      if (outcomes.size() != sequence.steps.size() ||
+          !std::all_of(outcomes.begin(), outcomes.end(), [](const pdf::StepOutcome& o) { return o.Succeeded(); })) {
+        const pdf::StepOutcome* failed = outcomes.empty() ? nullptr : &outcomes.back();
+        err << "leaforax: " << input << ": step " << outcomes.size() << " ("
+            << (failed != nullptr ? failed->command : std::string("?"))
+            << "): " << (failed != nullptr && !failed->message.empty() ? failed->message : kProgramError)
+            << "; nothing written\n";
+        status = std::max(status, 1);
+        continue;
+      }
+      host.PDModel().SaveDoc(doc, output.string());
+      if (!options.quiet) {
+        err << "leaforax: wrote " << output.string() << "\n";
+      }
+    } catch (const std::exception& e) {
+      err << "leaforax: " << input << ": " << e.what() << "\n";
+      status = std::max(status, 1);
+    }
+  }
+  return status;
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pdf {
+class HeadlessHost;
+class BatchHost;
+}  // namespace pdf
+
+namespace cli {
+
+struct RunOptions {
+  std::string operation;
+  std::vector<std::string> arguments;  // KEY=VALUE settings and the input file
+  std::string output;
+  std::optional<std::string> settingsFile;  // a settings dictionary (JSON)
+  std::optional<std::string> passwordFile;
+  bool quiet = false;
+  bool progress = false;  // draw the bar even when stderr is not a terminal
+};
+
+struct SequenceOptions {
+  std::string sequenceFile;
+  std::vector<std::string> inputs;
+  std::string outDir;
+  std::optional<std::string> passwordFile;
+  bool quiet = false;
+  bool progress = false;
+};
+
+// Each returns the process exit status: 0 done, 1 an operation failed (nothing
+// of that document is written), 2 bad usage or input (nothing written).
+int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOptions& options, std::ostream& err);
+int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOptions& options, std::ostream& err);
+// The operations, what they do and the settings each reads.
+void PrintOperations(std::ostream& out);
+
+}  // namespace cli
