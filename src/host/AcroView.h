@@ -88,6 +88,9 @@ struct AVToolBarPlacement {
   int v = 0x7FFFFFFF;
 };
 
+// Pending messages the progress helpers let through.
+enum AVMessageKind : int { kAVPaintMessages = 1, kAVMouseMessages = 2 };
+
 // Preference keys of GetPreference.
 inline constexpr int kPrefPageUnits = 39;  // 0 points, 1 inches, 2 millimetres
 
@@ -115,6 +118,15 @@ public:
   // The window's progress monitor; the host writes its client data into
   // `clientData`. nullptr when the host shows no progress for the window.
   virtual const ProgressMonitor* GetDefaultProgressMonitor(AVDoc window, void** clientData) = 0;
+
+  // Dispatches at most `limit` pending messages of one kind (oldest first) so
+  // that windows repaint during long work; answers how many were dispatched.
+  // Keyboard and command messages are never dispatched here.
+  virtual int DispatchPendingMessages(AVMessageKind kind, int limit) = 0;
+  // Dispatches up to 1000 pending messages of `window` (of every window when it
+  // is nullptr), dropping those of windows that no longer exist; true when
+  // messages are left.
+  virtual bool PumpWindowMessages(AVDoc window) = 0;
 
   // Shows an HTML help file in the desktop's browser (the command-line host
   // only notes the request).

@@ -159,6 +159,34 @@ T& As(Handle handle, const char* what) {
 
 }  // namespace
 
+int HeadlessView::DispatchPendingMessages(host::AVMessageKind kind, int limit) {
+  int dispatched = 0;
+  for (auto it = pending_.begin(); it != pending_.end() && dispatched < limit;) {
+    if (it->kind == kind) {
+      it = pending_.erase(it);
+      ++dispatched;
+    } else {
+      ++it;
+    }
+  }
+  return dispatched;
+}
+
+bool HeadlessView::PumpWindowMessages(host::AVDoc window) {
+  int dispatched = 0;
+  for (auto it = pending_.begin(); it != pending_.end() && dispatched < 1000;) {
+    const bool gone = it->window != nullptr && Find(it->window) == nullptr;
+    if (gone || window == nullptr || it->window == window) {
+      it = pending_.erase(it);
+      dispatched += gone ? 0 : 1;
+    } else {
+      ++it;
+    }
+  }
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [window](const Message& m) { return window == nullptr || m.window == window; });
+}
+
 host::AVMenu HeadlessView::MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) {
   if (menubar != menubar_.get()) {
     throw host::HostError(host::kErrBadParameter, "not the host's menubar");

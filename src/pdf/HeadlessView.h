@@ -70,6 +70,11 @@ public:
   bool AskYesNo(std::string_view question) override;
   void SetWaitCursor(bool on) override { waitCursor_ = on; }
   const host::ProgressMonitor* GetDefaultProgressMonitor(host::AVDoc window, void** clientData) override;
+  int DispatchPendingMessages(host::AVMessageKind kind, int limit) override;
+  bool PumpWindowMessages(host::AVDoc window) override;
+  // A message waiting for the pump (tests stand in for a busy screen with these).
+  void PostMessage(host::AVMessageKind kind, host::AVDoc window = nullptr) { pending_.push_back({kind, window}); }
+  std::size_t PendingMessages() const { return pending_.size(); }
   void ShowHelpFile(std::string_view path) override { helpShown_.emplace_back(path); }
   const std::vector<std::string>& HelpShown() const { return helpShown_; }
   host::AVMenubar GetMenubar() override;
@@ -111,6 +116,11 @@ private:
   std::vector<std::string> questions_;
   bool waitCursor_ = false;
   std::vector<std::string> helpShown_;
+  struct Message {
+    host::AVMessageKind kind;
+    host::AVDoc window;
+  };
+  std::vector<Message> pending_;
 };
 
 }  // namespace pdf

@@ -149,7 +149,7 @@ bool CAcrobatDoc::DeletePageList(const std::vector<int>& indices, bool showProgr
           if (index >= count) {
             continue;
           }
-          ProgressSetValue(monitor, step, progressClientData_);
+          ProgressStep(monitor, step, progressClientData_);
           if (count == 1) {
             // Never leave a document without pages: put an empty page in its place.
             InsertBlankPage(-1);
@@ -227,7 +227,7 @@ const host::ProgressMonitor* CAcrobatDoc::GetProgressMonitor() {
 }
 
 void CAcrobatDoc::SetProgressValue(int value) {
-  ProgressSetValue(GetProgressMonitor(), value, progressClientData_);
+  ProgressStep(GetProgressMonitor(), value, progressClientData_);
 }
 
 bool CAcrobatDoc::CreateDocument() {

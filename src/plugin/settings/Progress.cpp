@@ -1,5 +1,8 @@
 #include "settings/Progress.h"
 
+#include "host/HostError.h"
+#include "shell/HostBinding.h"
+
 void ProgressBegin(const host::ProgressMonitor* monitor, void* clientData) {
   if (monitor != nullptr && monitor->beginOperation != nullptr) {
     monitor->beginOperation(clientData);
@@ -30,11 +33,23 @@ void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* cli
   }
 }
 
+namespace {
+
+constexpr int kMessagesPerStep = 11;
+
+void Dispatch(host::AVMessageKind kind) {
+  host::Guarded([kind] { return plugin::AcroView().DispatchPendingMessages(kind, kMessagesPerStep); }, 0);
+}
+
+}  // namespace
+
 void ProgressStep(const host::ProgressMonitor* monitor, int value, void* clientData) {
   if (monitor == nullptr) {
     return;
   }
   ProgressSetValue(monitor, value, clientData);
+  Dispatch(host::kAVPaintMessages);
+  Dispatch(host::kAVMouseMessages);
 }
 
 void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* clientData) {
@@ -42,6 +57,11 @@ void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* cl
     return;
   }
   ProgressSetValue(monitor, value, clientData);
+  Dispatch(host::kAVPaintMessages);
+}
+
+bool PumpWindowMessages(host::AVDoc window) {
+  return host::Guarded([window] { return plugin::AcroView().PumpWindowMessages(window); }, false);
 }
 
 ProgressOperation::ProgressOperation(const host::ProgressMonitor* monitor, void* clientData, int steps,

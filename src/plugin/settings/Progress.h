@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/AcroView.h"
 #include "host/Progress.h"
 
 #include <string>
@@ -12,12 +13,14 @@ void ProgressSetDuration(const host::ProgressMonitor* monitor, int steps, void* 
 void ProgressSetText(const host::ProgressMonitor* monitor, const std::string& text, void* clientData);
 void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* clientData);
 
-// Part 3.4's progress steps: nothing without a monitor; otherwise the value (when
-// the monitor takes one), then pending paint (and, for the full step, mouse)
-// messages would be dispatched. The host interface has no message-pump service
-// yet, so no messages are dispatched: these are the one place to add it.
+// A step of a long operation: nothing without a monitor; otherwise the value
+// (when the monitor takes one), then at most 11 pending paint messages and, for
+// the full step, at most 11 mouse messages, so that windows keep painting.
 void ProgressStep(const host::ProgressMonitor* monitor, int value, void* clientData);
 void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* clientData);
+// Lets up to 1000 pending messages of `window` (every window: nullptr) through;
+// true when some are left.
+bool PumpWindowMessages(host::AVDoc window);
 
 // Ends a monitor's operation when the scope ends, also when it ends early.
 class ProgressOperation {

@@ -27,6 +27,6 @@ bool ReversePageOrder(OperationSettings& settings, CAcrobatDoc& doc) {
     last = n - 1;
   }
   const ProgressOperation progress(monitor, clientData, std::max(last - first + 1, 1), "Reversing page order...");
-  ProgressStep(monitor, 1, clientData);
+  ProgressStepLight(monitor, 1, clientData);
   return host::Guarded([&] { return doc.ReversePageRange(first, last); }, false);
 }
