@@ -110,8 +110,9 @@ TEST(Handshake, DefaultHostBindsEveryTableAtItsVersion) {
   }
   EXPECT_EQ(binding.forms.version, 0x10002u);
   EXPECT_EQ(attempt.host->Runtime().Core().AtomToString(attempt.plugin->ExtensionName()), "KRVO:Leafora");
-  // The handshake procedure and the four procedures it hands over were made callbacks.
-  EXPECT_EQ(attempt.host->Runtime().Callbacks().size(), 5u);
+  // The handshake procedure and the four procedures it hands over were made
+  // callbacks first; initialisation then makes those of the menus and toolbar.
+  EXPECT_GT(attempt.host->Runtime().Callbacks().size(), 5u);
 }
 
 TEST(Handshake, OldButCompatibleVersionsAreRecorded) {
