@@ -121,6 +121,19 @@ QPDFObjectHandle Category(QPDFObjectHandle resources, const std::string& categor
   return dict;
 }
 
+// Puts the ExtGState (when there is one) into the scratch resources under a
+// placeholder; answers that name, or an empty one.
+std::string AddExtGState(QPDFObjectHandle resources, std::vector<PendingResource>& pending,
+                         QPDFObjectHandle extGState) {
+  if (!extGState.isDictionary()) {
+    return {};
+  }
+  std::string name = Placeholder();
+  Category(resources, "/ExtGState").replaceKey(name, extGState);
+  pending.push_back({"/ExtGState", name, extGState});
+  return name;
+}
+
 bool SameObject(QPDFObjectHandle a, QPDFObjectHandle b) {
   if (a.isIndirect() && b.isIndirect()) {
     return a.getOwningQPDF() == b.getOwningQPDF() && a.getObjGen() == b.getObjGen();
@@ -374,12 +387,7 @@ std::unique_ptr<Element> MakePath(QPDF& scratch, const std::vector<host::PDEPath
   }
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
   std::vector<PendingResource> pending;
-  std::string gsName;
-  if (extGState.isDictionary()) {
-    gsName = Placeholder();
-    Category(resources, "/ExtGState").replaceKey(gsName, extGState);
-    pending.push_back({"/ExtGState", gsName, extGState});
-  }
+  const std::string gsName = AddExtGState(resources, pending, extGState);
   const std::string data = "q\n" + StateOps(state, gsName) + SegmentOps(segments) + PaintOp(paint) + "\nQ\n";
   return ParseOne(scratch, data, resources, std::move(pending));
 }
@@ -389,12 +397,7 @@ std::unique_ptr<Element> MakeText(QPDF& scratch, QPDFObjectHandle font, double f
                                   const host::PDETextState& textState, QPDFObjectHandle extGState) {
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
   std::vector<PendingResource> pending;
-  std::string gsName;
-  if (extGState.isDictionary()) {
-    gsName = Placeholder();
-    Category(resources, "/ExtGState").replaceKey(gsName, extGState);
-    pending.push_back({"/ExtGState", gsName, extGState});
-  }
+  const std::string gsName = AddExtGState(resources, pending, extGState);
   const std::string fontName = Placeholder();
   Category(resources, "/Font").replaceKey(fontName, font);
   pending.push_back({"/Font", fontName, font});

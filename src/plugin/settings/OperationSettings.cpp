@@ -16,6 +16,12 @@ using host::ParamDict;
 
 namespace {
 
+// A record written as a nested dictionary under `key`.
+template <typename Record>
+void PutNested(ParamDict& dict, std::string_view key, const Record& record) {
+  record.WriteToDict(dict.PutDict(key));
+}
+
 // --- Dictionary helpers: each read takes the value a missing key gives ----------
 
 // Booleans read as true for any non-zero entry; an integer entry is accepted too.
@@ -364,33 +370,17 @@ bool OperationSettings::WriteToDict(ParamDict* dict) const {
   d.PutDouble("RotationAngle", RotationAngle);
   d.PutInt("RotationCenter", RotationCenter);
   d.PutInt("PageSubset", PageSubset);
-  {
-    ParamDict nested;
-    MediaSize.WriteToDict(nested);
-    d.PutDict("MediaSize", std::move(nested));
-  }
-  {
-    ParamDict nested;
-    WhiteEdges.WriteToDict(nested);
-    d.PutDict("WhiteEdges", std::move(nested));
-  }
+  PutNested(d, "MediaSize", MediaSize);
+  PutNested(d, "WhiteEdges", WhiteEdges);
   d.PutBool("UseCropBoxForMargins", UseCropBoxForMargins);
   d.PutBool("DoubleSidePrinting", DoubleSidePrinting);
-  {
-    ParamDict nested;
-    ColorToUse.WriteToDict(nested);
-    d.PutDict("ColorToUse", std::move(nested));
-  }
+  PutNested(d, "ColorToUse", ColorToUse);
   d.PutInt("MediaRotation", MediaRotation);
   d.PutInt("Paper", Paper);
   d.PutInt("DuplicateMode", DuplicateMode);
   d.PutInt("InsertAfter", InsertAfter);
   d.PutText("SettingsName", SettingsName);
-  {
-    ParamDict nested;
-    Text.WriteToDict(nested);
-    d.PutDict("Text", std::move(nested));
-  }
+  PutNested(d, "Text", Text);
   d.PutDouble("BlankPageThreshold", BlankPageThreshold);
   d.PutInt("NumRows", NumRows);
   d.PutInt("NumCols", NumCols);
