@@ -142,10 +142,15 @@ public:
     }
   }
 
+  // Closes everything the writer opened: the element's state and the clip.
   void Close() {
-    if (open_) {
+    CloseState();
+    if (clipOpen_) {
       Line("Q");
-      open_ = false;
+      clipOpen_ = false;
+      clipItems_.clear();
+      clipWritten_ = {};
+      written_ = {};
     }
   }
 
@@ -168,7 +173,8 @@ private:
     const Matrix moved = e.state.gs ? Mul(Inverse(e.parsedCtm), ctm) : Matrix{};
     if (!open_ || clip_ != e.state.clip.get() || gs_ != e.state.gs.get() || !Near(ctm_, ctm, 1e-9) ||
         !Near(moved_, moved, 1e-9) || NeedsExtGStateValue(e.state)) {
-      Close();
+      CloseState();
+      UseClip(e.state.clip.get());
       Open(e.state, ctm, moved);
     }
     switch (e.type) {
@@ -229,6 +235,42 @@ private:
     return false;
   }
 
+  // Closes the element's own q, back to the clip's level.
+  void CloseState() {
+    if (open_) {
+      Line("Q");
+      open_ = false;
+      written_ = clipWritten_;
+    }
+  }
+
+  // Puts the clip's items in effect at the clip level, outside the element's
+  // own q. Clips that only add items to those in effect (clipping operators
+  // stacked without Q) add just the new ones, so a stack of n clips is written
+  // in linear, not quadratic, size.
+  void UseClip(const Clip* clip) {
+    const std::size_t wanted = clip != nullptr ? clip->items.size() : 0;
+    bool extends = wanted >= clipItems_.size();
+    for (std::size_t i = 0; extends && i < clipItems_.size(); ++i) {
+      extends = clip->items[i].get() == clipItems_[i];
+    }
+    if (!extends) {
+      Close();
+    }
+    if (wanted == clipItems_.size()) {
+      return;
+    }
+    if (!clipOpen_) {
+      Line("q");
+      clipOpen_ = true;
+    }
+    for (std::size_t i = clipItems_.size(); i < wanted; ++i) {
+      ClipItem(*clip->items[i]);
+      clipItems_.push_back(clip->items[i].get());
+    }
+    clipWritten_ = written_;
+  }
+
   void Open(const State& state, const Matrix& ctm, const Matrix& moved) {
     Line("q");
     open_ = true;
@@ -236,12 +278,7 @@ private:
     gs_ = state.gs.get();
     ctm_ = ctm;
     moved_ = moved;
-    written_ = {};
-    if (state.clip) {
-      for (const auto& item : state.clip->items) {
-        ClipItem(*item);
-      }
-    }
+    written_ = clipWritten_;
     if (state.gs) {
       for (const GsEntry& entry : *state.gs) {
         const Matrix maskCtm = Mul(entry.ctm, moved);
@@ -411,6 +448,10 @@ private:
   }
 
   bool open_ = false;
+  // The clip level: a q holding the clip items in effect, around the element's own q.
+  bool clipOpen_ = false;
+  std::vector<const Element*> clipItems_;
+  std::array<OpRef, kSlotCount> clipWritten_;  // what the clip items left in effect
   const Clip* clip_ = nullptr;
   const std::vector<GsEntry>* gs_ = nullptr;
   Matrix ctm_;

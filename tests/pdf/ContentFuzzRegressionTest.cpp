@@ -58,7 +58,7 @@ TEST(ContentFuzzRegression, HugeCoordinates) {
 // as N*(N+1)/2 clip paths. A 28 KB stream of 1000 "re W n ... re f" pairs is
 // written as tens of megabytes and, written again after parsing, exhausts the
 // fuzz target's 2 GB limit. Enable once the writer nests clips it can share.
-TEST(ContentFuzzRegression, DISABLED_StackedClipsWrittenInLinearSize) {
+TEST(ContentFuzzRegression, StackedClipsWrittenInLinearSize) {
   std::string input;
   for (int i = 0; i < 200; ++i) {
     input += "0 0 1 1 re W n 0 0 1 1 re f\n";
