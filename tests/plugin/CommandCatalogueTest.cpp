@@ -34,7 +34,10 @@ protected:
   }
 
   host::AVDoc OpenWindow(fixtures::Document document, const std::string& name) {
-    const fs::path file = testing_support::TestOutputDir("CommandCatalogue") / name;
+    if (dir_.empty()) {
+      dir_ = testing_support::TestOutputDir("documents");
+    }
+    const fs::path file = dir_ / name;
     document.Write(file);
     host::PDDoc doc = host_->PDModel().OpenDoc(file.string(), std::nullopt);
     return host_->View().OpenWindow(doc);
@@ -44,6 +47,7 @@ protected:
 
   std::unique_ptr<pdf::HeadlessHost> host_;
   std::unique_ptr<pdf::LoadedPlugin> plugin_;
+  fs::path dir_;
 };
 
 std::vector<std::string> Names(const pdf::UiMenu& menu) {

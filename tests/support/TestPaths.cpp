@@ -1,5 +1,7 @@
 #include "support/TestPaths.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -49,8 +51,13 @@ std::vector<int> SpreadPages(int count) {
 
 std::filesystem::path TestOutputDir(const std::string& name) {
   const char* root = std::getenv("LEAFORAX_TEST_OUTPUT");
-  const std::filesystem::path dir =
-      std::filesystem::path(root != nullptr && root[0] != '\0' ? root : LEAFORAX_DEFAULT_TEST_OUTPUT) / name;
+  std::filesystem::path dir(root != nullptr && root[0] != '\0' ? root : LEAFORAX_DEFAULT_TEST_OUTPUT);
+  // Tests run side by side in separate processes: each gets folders of its own,
+  // so that one test's fresh folder never empties another's.
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    dir /= std::string(test->test_suite_name()) + "." + test->name();
+  }
+  dir /= name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -25,7 +25,8 @@ std::string CorpusTestName(const std::string& file);
 // keeping the suites to seconds.
 std::vector<int> SpreadPages(int count);
 
-// A fresh, empty folder for one test's output under $LEAFORAX_TEST_OUTPUT.
+// A fresh, empty folder for one test's output under $LEAFORAX_TEST_OUTPUT, inside
+// a folder named after the running test.
 std::filesystem::path TestOutputDir(const std::string& name);
 
 }  // namespace testing_support
