@@ -12,7 +12,7 @@
 #include <vector>
 
 // The settings record of every page operation except booklet imposition and page
-// division (Part 3.1): one stored record per command, a copy per dialog, a
+// division: one stored record per command, a copy per dialog, a
 // dictionary form per batch step and per section of the settings store. Field
 // names are the dictionary keys.
 
@@ -84,7 +84,7 @@ struct TextStamp {
   std::int32_t AlignV = 1;
   std::string MCTag = "Watermark";
 
-  // Nested dictionary "Text", keys in the order of Part 3.1.
+  // Nested dictionary "Text", keys in their stored order.
   void WriteToDict(host::ParamDict& dict) const;
   // Every key read with its "missing" value.
   void ReadFromDict(const host::ParamDict& dict);

@@ -9,7 +9,7 @@
 
 class CAcrobatDoc;
 
-// Page selection and the checks dialogs run on typed page numbers (Part 3.3).
+// Page selection and the checks dialogs run on typed page numbers.
 // Indices are zero-based; page numbers in messages are one-based.
 
 enum PageSelectionCode : int { kSelectAllPages = 0, kSelectCurrentPage = 1, kSelectPageRange = 2 };
@@ -49,7 +49,7 @@ struct ToolPageRange {
   int subset = 0;  // as PageSubset
   int mode = 0;    // 2: the range applies; other values: every page (see Admits)
   bool inUse = false;
-  std::string text1;  // the two strings that belong to the tool (Part 9.2)
+  std::string text1;  // the two strings that belong to the tool (the crop and cover-area tools)
   std::string text2;
 
   // False when not in use or when the subset excludes the page; true for modes

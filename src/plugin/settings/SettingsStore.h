@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-// The settings store (Part 3.2): one per-user file holding the stored settings
+// The settings store: one per-user file holding the stored settings
 // record of every command, as the host's serialised parameter dictionary with
 // one nested dictionary per section. Loaded at initialisation, saved at unload.
 
 // Section keys, in loading and saving order. "Divide" holds the divide settings
-// record (Part 5.5); every other section an OperationSettings record.
+// record (the divide command's own); every other section an OperationSettings record.
 inline constexpr std::array<std::string_view, 15> kSettingsStoreSections = {
     "Divide", "ScaleSettings", "Duplicate",     "BlankPages", "WhitesEdges", "Guides", "InsertBlankPage", "Move",
     "Shift",  "Repeat",        "ScaleToMargin", "Reverse",    "SetSize",     "Rotate", "Statistics"};
@@ -38,7 +38,7 @@ public:
   OperationSettings& Record(std::string_view section);
 
   // The "Divide" section as last read from the file. Kept as it was read (and
-  // written back unchanged) until the divide settings record of Part 5.5 exists.
+  // written back unchanged) until the divide settings record exists.
   const std::optional<host::ParamDict>& DivideSection() const { return divide_; }
   void SetDivideSection(std::optional<host::ParamDict> section) { divide_ = std::move(section); }
 

@@ -30,7 +30,7 @@ public:
   const std::string& LogPath() const { return logPath_; }
   CLogFile& Log() { return log_; }
 
-  // The stored settings records of the commands (Part 3.2). They start as newly
+  // The stored settings records of the commands. They start as newly
   // constructed records at every library load.
   CSettingsStore& Settings() { return settings_; }
   // Initialisation step 7: reads the settings store into the records. A missing
