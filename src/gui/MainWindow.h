@@ -1,23 +1,116 @@
 #pragma once
 
-#include <QMainWindow>
+#include "host/AcroView.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
 class QMenu;
+class QProgressBar;
+class QSpinBox;
+class QComboBox;
 
 namespace gui {
 
-// One document window of the desktop host. The menu bar carries the places the
-// plug-in fills: "File", "Edit", "View" and "Extensions".
-class MainWindow : public QMainWindow {
+class DesktopHost;
+class PageView;
+class PluginUi;
+class ToolSurface;
+
+// One document window of the desktop host (or the empty window shown while
+// nothing is open). The menu bar carries the places plug-ins fill: "File",
+// "Edit", "View" and "Extensions"; the plug-in's toolbars sit under it.
+class MainWindow final : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // `doc` may be nullptr: the empty window.
+  MainWindow(DesktopHost& host, host::PDDoc doc);
+  ~MainWindow() override;
 
+  host::PDDoc Doc() const { return doc_; }
+  // This window as the host's document window and its page view.
+  host::AVDoc AVDoc() const;
+  host::AVPageView AVPageView() const;
+  PageView* Pages() const { return pages_; }
+  ToolSurface& Surface() const { return *surface_; }
   QMenu* ExtensionsMenu() const { return extensionsMenu_; }
+  QMenu* EditMenu() const { return editMenu_; }
+  PluginUi& Plugins() const { return *pluginUi_; }
+
+  int CurrentPage() const;
+  void GoToPage(int index);
+  // Shows a title other than the file's until the document is saved.
+  void SetTemporaryTitle(const QString& title);
+
+  // The status bar's progress display, driven by the host's progress monitor.
+  void ProgressBegin();
+  void ProgressEnd();
+  void ProgressSetDuration(int steps);
+  void ProgressSetValue(int value);
+  void ProgressSetText(const QString& text);
+
+  // Shows the document again when it changed since it was last shown.
+  void ShowDocumentChanges();
+  // Rebuilds the plug-in's menus and toolbars, then re-evaluates them.
+  void RebuildPluginUi();
+  // Re-evaluates enable and marked tests and the undo titles.
+  void RefreshStates();
+
+  // Saves to the document's own file (Save) or to a chosen one (Save As);
+  // false when it did not happen.
+  bool Save();
+  bool SaveAs(const QString& path);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
+  class DocHandle;
+
+  void BuildMenus();
+  void BuildNavigation();
+  void UpdateTitle();
+  void UpdatePageStatus();
+  void UpdateRecentMenu();
+  bool MaybeSave();
+  void OpenWithDialog();
+  void SaveAsWithDialog();
+  void Undo();
+  void Redo();
+
+  DesktopHost& host_;
+  host::PDDoc doc_;
+  std::unique_ptr<DocHandle> handle_;
+  PageView* pages_ = nullptr;
+  std::unique_ptr<ToolSurface> surface_;
+  std::unique_ptr<PluginUi> pluginUi_;
+  std::uint64_t shownRevision_ = 0;
+  QString temporaryTitle_;
+  bool closing_ = false;
+
+  QMenu* recentMenu_ = nullptr;
+  QMenu* editMenu_ = nullptr;
   QMenu* extensionsMenu_ = nullptr;
+  QAction* saveAction_ = nullptr;
+  QAction* saveAsAction_ = nullptr;
+  QAction* closeAction_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
+  QList<QAction*> documentActions_;
+  QSpinBox* pageBox_ = nullptr;
+  QLabel* pageCountLabel_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
+  QLabel* pageStatus_ = nullptr;
+  QLabel* progressText_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
 };
 
 }  // namespace gui

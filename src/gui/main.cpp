@@ -1,13 +1,58 @@
+#include "gui/DesktopHost.h"
 #include "gui/MainWindow.h"
 
+#include "gui/PageView.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Leaforax"));
   QApplication::setOrganizationName(QStringLiteral("Korvello"));
+  QApplication::setApplicationVersion(QStringLiteral(LEAFORAX_VERSION));
 
-  gui::MainWindow window;
-  window.show();
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Leaforax: view PDF files and change their pages with the Leaforax plug-in."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("PDF files to open, one window each."),
+                               QStringLiteral("[FILE.pdf...]"));
+  const QCommandLineOption firstPage(
+      QStringLiteral("quit-after-first-page"),
+      QStringLiteral("Print the milliseconds from start to the first page shown, then quit (for benchmarks)."));
+  parser.addOption(firstPage);
+  parser.process(app);
+
+  gui::DesktopHost host;
+  if (!host.PluginProblem().empty()) {
+    QMessageBox::warning(nullptr, QStringLiteral("Leaforax"),
+                         QStringLiteral("The Leaforax plug-in is not available: %1")
+                             .arg(QString::fromStdString(host.PluginProblem())));
+  }
+  gui::MainWindow* first = nullptr;
+  for (const QString& path : parser.positionalArguments()) {
+    gui::MainWindow* window = host.OpenFile(path);
+    first = first != nullptr ? first : window;
+  }
+  if (first == nullptr) {
+    host.EmptyWindow()->show();
+  }
+  if (parser.isSet(firstPage)) {
+    if (first == nullptr || first->Pages() == nullptr) {
+      return 1;
+    }
+    QObject::connect(first->Pages(), &gui::PageView::pageRendered, &app, [&sinceStart](int) {
+      std::printf("%lld\n", static_cast<long long>(sinceStart.elapsed()));
+      QApplication::exit(0);
+    });
+  }
   return QApplication::exec();
 }

@@ -68,11 +68,117 @@ protected:
 };
 using AVToolButton = AVToolButtonObject*;
 
+// The page view of a document window: the pages on screen, in device
+// coordinates (pixels of the view, y growing downwards).
+class AVPageViewObject {
+public:
+  virtual ~AVPageViewObject() = default;
+
+protected:
+  AVPageViewObject() = default;
+};
+using AVPageView = AVPageViewObject*;
+
+struct AVDevPoint {
+  int h = 0;
+  int v = 0;
+  friend bool operator==(const AVDevPoint&, const AVDevPoint&) = default;
+};
+struct AVDevRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const AVDevRect&, const AVDevRect&) = default;
+};
+
+// Modifier keys held during a click or key press.
+enum AVModifier : int { kAVShift = 1, kAVControl = 2, kAVOption = 4 };
+// Key codes a tool receives besides characters.
+enum AVKey : int {
+  kAVKeyLeft = 0x1C,
+  kAVKeyRight = 0x1D,
+  kAVKeyUp = 0x1E,
+  kAVKeyDown = 0x1F,
+  kAVKeyEscape = 0x1B,
+  kAVKeyReturn = 0x0D,
+};
+
+// A tool: the record the plug-in fills and registers; the host calls its
+// procedures with the record itself as the tool. Unused slots stay null.
+struct AVToolRec;
+using AVTool = AVToolRec*;
+using AVToolActivateProc = void (*)(AVTool tool, bool persistent);
+using AVToolDeactivateProc = void (*)(AVTool tool);
+using AVToolKeyDownProc = bool (*)(AVTool tool, int key, int modifiers);
+using AVToolGetTypeProc = ASAtom (*)(AVTool tool);
+using AVToolComputeEnabledProc = bool (*)(void* data);
+using AVToolClickProc = bool (*)(AVTool tool, AVPageView view, int x, int y, int modifiers, int clicks);
+using AVToolAdjustCursorProc = bool (*)(AVTool tool, AVPageView view, int x, int y);
+using AVToolLeaveProc = bool (*)(AVTool tool, AVPageView view);
+struct AVToolRec {
+  std::uintptr_t size = 0;
+  HostCallback activate = nullptr;
+  HostCallback deactivate = nullptr;
+  HostCallback reserved24 = nullptr;
+  HostCallback reserved32 = nullptr;
+  HostCallback keyDown = nullptr;
+  HostCallback getType = nullptr;
+  HostCallback reserved56 = nullptr;
+  HostCallback reserved64 = nullptr;
+  HostCallback computeEnabled = nullptr;
+  void* computeEnabledData = nullptr;
+  HostCallback reserved88 = nullptr;
+  HostCallback reserved96 = nullptr;
+  HostCallback reserved104 = nullptr;
+  HostCallback doClick = nullptr;
+  HostCallback adjustCursor = nullptr;
+  HostCallback doLeave = nullptr;
+  HostCallback reserved136[7] = {};
+};
+inline constexpr std::uintptr_t kAVToolRecSize = 192;
+static_assert(sizeof(AVToolRec) == kAVToolRecSize);
+
+// An entry of a document's undo stack and the handler that undoes it.
+class AVUndoObject {
+public:
+  virtual ~AVUndoObject() = default;
+
+protected:
+  AVUndoObject() = default;
+};
+using AVUndo = AVUndoObject*;
+using AVUndoTestProc = bool (*)(AVUndo undo);
+using AVUndoProc = bool (*)(AVUndo undo);
+using AVUndoTitleProc = void (*)(AVUndo undo, std::string* title);
+using AVUndoFreeProc = void (*)(AVUndo undo);
+struct AVUndoHandlerRec {
+  std::uintptr_t size = 0;
+  const char* name = nullptr;
+  HostCallback canUndo = nullptr;
+  HostCallback undo = nullptr;
+  HostCallback canRedo = nullptr;
+  HostCallback redo = nullptr;
+  HostCallback getUndoTitle = nullptr;
+  HostCallback getRedoTitle = nullptr;
+  HostCallback free = nullptr;
+  HostCallback beginGroup = nullptr;
+  HostCallback endGroup = nullptr;
+};
+inline constexpr std::uintptr_t kAVUndoHandlerRecSize = 88;
+static_assert(sizeof(AVUndoHandlerRec) == kAVUndoHandlerRecSize);
+
+// Notifications a plug-in can ask for. The host sends this one once its
+// plug-ins are initialised and its tools can be registered.
+inline constexpr int kAVAppToolsReady = 0;
+using AVNotificationProc = void (*)(void* clientData);
+
 // Procedures the host calls for menu items and buttons (made host callbacks
 // with Core's CreateCallback): execute, and the enable test, which the host
 // asks whenever it shows the item.
 using AVExecuteProc = void (*)(void* clientData);
 using AVComputeEnabledProc = bool (*)(void* clientData);
+using AVComputeMarkedProc = bool (*)(void* clientData);
 
 // Appending at this position (or beyond the last item) puts an item at the end.
 inline constexpr int kAVMenuAppend = 9999;
@@ -157,6 +263,62 @@ public:
   virtual void ToolButtonSetLabelText(AVToolButton button, std::string_view label, int priority) = 0;
   virtual void ToolButtonSetFlyout(AVToolButton button, AVToolBar flyout) = 0;
   virtual void ToolBarAddButton(AVToolBar toolbar, AVToolButton button) = 0;
+
+  // --- tools, their buttons and menu entries ---
+  virtual void MenuItemSetComputeMarkedProc(AVMenuItem item, HostCallback proc, void* clientData) = 0;
+  virtual void ToolButtonSetComputeMarkedProc(AVToolButton button, HostCallback proc, void* clientData) = 0;
+  // The host's own toolbar, which tools add their buttons to.
+  virtual AVToolBar GetToolBar() = 0;
+  // A button of a toolbar by name; nullptr when there is none.
+  virtual AVToolButton ToolBarGetButtonByName(AVToolBar toolbar, ASAtom name) = 0;
+  // Adds `button` before or after `other`; at the end when `other` is nullptr.
+  virtual void ToolBarAddButtonNear(AVToolBar toolbar, AVToolButton button, bool before, AVToolButton other) = 0;
+  // Removes a button from every toolbar and destroys it.
+  virtual void DestroyToolButton(AVToolButton button) = 0;
+
+  virtual void RegisterNotification(int notification, HostCallback proc, void* clientData) = 0;
+  virtual void UnregisterNotification(int notification, HostCallback proc, void* clientData) = 0;
+
+  // Raises kErrBadParameter when the record's size is not kAVToolRecSize or
+  // it has no type.
+  virtual void RegisterTool(AVTool tool) = 0;
+  virtual void SetActiveTool(AVTool tool, bool persistent) = 0;
+  virtual AVTool GetActiveTool() = 0;
+  // The host's own tool (scrolling and selecting), never nullptr.
+  virtual AVTool GetDefaultTool() = 0;
+  // Tool cursors are resources of the plug-in, by number; the host shows its
+  // own shape for each.
+  virtual void SetCursor(int cursorResource) = 0;
+
+  // --- page views ---
+  virtual AVPageView GetPageView(AVDoc window) = 0;
+  virtual AVDoc PageViewGetAVDoc(AVPageView view) = 0;
+  virtual int PageViewGetPageNum(AVPageView view) = 0;
+  virtual void PageViewGoTo(AVPageView view, int page) = 0;
+  // Lets the user drag a rectangle from (x, y) until the mouse button is
+  // released; the rectangle in device coordinates, normalised.
+  virtual AVDevRect PageViewDragRect(AVPageView view, int x, int y) = 0;
+  // Device coordinates to the user space of the page the view shows.
+  virtual ASFixedPoint PageViewDevicePointToPage(AVPageView view, int x, int y) = 0;
+  virtual ASFixedRect PageViewDeviceRectToPage(AVPageView view, const AVDevRect& rect) = 0;
+  // Overlay drawing over the pages: an inverted line, which drawing again
+  // removes, a marker rectangle and a marker icon (plug-in resource number).
+  virtual void PageViewInvertLine(AVPageView view, AVDevPoint from, AVDevPoint to) = 0;
+  virtual void PageViewDrawRect(AVPageView view, const AVDevRect& rect) = 0;
+  virtual void PageViewDrawIcon(AVPageView view, int iconResource, int x, int y) = 0;
+  // Redraws the whole view at once, without any overlay drawing.
+  virtual void PageViewRedraw(AVPageView view) = 0;
+
+  // Shows a document in a new window under a temporary title, which stays
+  // until the document is saved; the window becomes the active one.
+  virtual AVDoc OpenDocInNewWindow(PDDoc doc, std::string_view tempTitle) = 0;
+
+  // --- undo ---
+  // Adds an entry to the window's document's undo stack (and clears its redo
+  // entries); the host calls the handler's free procedure when it drops the
+  // entry. The handler record must outlive the entry.
+  virtual AVUndo AddUndo(AVDoc window, const AVUndoHandlerRec* handler, void* data) = 0;
+  virtual void* UndoGetData(AVUndo undo) = 0;
 };
 
 }  // namespace host

@@ -46,7 +46,13 @@ public:
   std::uintmax_t FileSize() const;
   std::string PdfVersion() const;
   bool IsModified() const { return modified_; }
-  void MarkModified() { modified_ = true; }
+  void MarkModified() {
+    modified_ = true;
+    ++revision_;
+  }
+  // Counts changes since the document was opened, so views know when to
+  // show it again; saving does not reset it.
+  std::uint64_t Revision() const { return revision_; }
   // Warnings qpdf met while reading or repairing the file.
   std::size_t WarningCount() const { return qpdf_.numWarnings(); }
 
@@ -107,6 +113,7 @@ private:
   QPDF qpdf_;
   std::string path_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
+  std::uint64_t revision_ = 0;
   bool modified_ = false;
 
   std::vector<Page*> order_;

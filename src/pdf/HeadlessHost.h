@@ -1,15 +1,10 @@
 #pragma once
 
+#include "pdf/EngineTables.h"
 #include "pdf/HeadlessView.h"
 #include "pdf/HostRuntime.h"
 
 namespace pdf {
-
-class BatchHost;
-class PDModelImpl;
-class PagePDEContentImpl;
-class PDFEditReadImpl;
-class PDFEditWriteImpl;
 
 // A complete host without a screen: the runtime with its tables, the engine's
 // document tables and a headless AcroView. The command-line host and the tests
@@ -28,17 +23,12 @@ public:
   PagePDEContentImpl& PagePDEContent();
   PDFEditReadImpl& PDFEditRead();
   PDFEditWriteImpl& PDFEditWrite();
-  BatchHost& Batch() { return *batch_; }
+  BatchHost& Batch() { return *tables_.batch; }
 
 private:
   Host runtime_;
   HeadlessView* view_;
-  PDModelImpl* pdModel_;
-  host::CosTable* cos_;
-  PagePDEContentImpl* pageContent_;
-  PDFEditReadImpl* editRead_;
-  PDFEditWriteImpl* editWrite_;
-  BatchHost* batch_;
+  EngineTables tables_;
 };
 
 }  // namespace pdf

@@ -42,22 +42,24 @@ int PageUnitsFromLocale() {
 
 class HeadlessView::Window final : public host::AVDocObject {
 public:
+  class View final : public host::AVPageViewObject {};
+
   explicit Window(host::PDDoc doc) : doc_(doc) {}
   host::PDDoc Doc() const { return doc_; }
   int currentPage = 0;
+  std::string title;
+  View view;
 
 private:
   host::PDDoc doc_;
 };
-
-class HeadlessView::Menubar final : public host::AVMenubarObject {};
 
 HeadlessView::Options HeadlessView::DefaultOptions() {
   return {kHostMajorVersion, kHostMinorVersion, "Leaforax", LanguageFromLocale(), PageUnitsFromLocale(), false};
 }
 
 HeadlessView::HeadlessView(AtomTable& atoms, Options options)
-    : atoms_(atoms), options_(std::move(options)), menubar_(std::make_unique<Menubar>()), ui_(options_.menus) {}
+    : ViewServices(atoms, options.menus), options_(std::move(options)) {}
 
 HeadlessView::~HeadlessView() = default;
 
@@ -67,6 +69,7 @@ host::AVDoc HeadlessView::OpenWindow(host::PDDoc doc) {
 }
 
 void HeadlessView::CloseWindow(host::AVDoc window) {
+  DropUndoStack(window);
   std::erase_if(windows_, [&](const std::unique_ptr<Window>& w) { return w.get() == window; });
 }
 
@@ -86,7 +89,7 @@ HeadlessView::Window* HeadlessView::Find(host::AVDoc window) const {
 }
 
 host::ASAtom HeadlessView::GetAppName() {
-  return atoms_.FromString(options_.appName);
+  return Atoms().FromString(options_.appName);
 }
 
 int HeadlessView::GetPreference(int key) {
@@ -142,23 +145,6 @@ const host::ProgressMonitor* HeadlessView::GetDefaultProgressMonitor(host::AVDoc
   return &kMonitor;
 }
 
-host::AVMenubar HeadlessView::GetMenubar() {
-  return menubar_.get();
-}
-
-namespace {
-
-template <typename T, typename Handle>
-T& As(Handle handle, const char* what) {
-  auto* object = dynamic_cast<T*>(handle);
-  if (object == nullptr) {
-    throw host::HostError(host::kErrBadParameter, std::string("not a ") + what);
-  }
-  return *object;
-}
-
-}  // namespace
-
 int HeadlessView::DispatchPendingMessages(host::AVMessageKind kind, int limit) {
   int dispatched = 0;
   for (auto it = pending_.begin(); it != pending_.end() && dispatched < limit;) {
@@ -187,77 +173,57 @@ bool HeadlessView::PumpWindowMessages(host::AVDoc window) {
                      [window](const Message& m) { return window == nullptr || m.window == window; });
 }
 
-host::AVMenu HeadlessView::MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) {
-  if (menubar != menubar_.get()) {
-    throw host::HostError(host::kErrBadParameter, "not the host's menubar");
+HeadlessView::Window* HeadlessView::FindView(host::AVPageView view) const {
+  for (const auto& w : windows_) {
+    if (&w->view == view) {
+      return w.get();
+    }
   }
-  return ui_.FindMenu(name);
+  throw host::HostError(host::kErrBadParameter, "not a page view of an open window");
 }
 
-host::AVMenu HeadlessView::NewMenu(std::string_view title, std::string_view name) {
-  return ui_.NewMenu(title, name);
+host::AVPageView HeadlessView::GetPageView(host::AVDoc window) {
+  Window* w = Find(window);
+  return w != nullptr ? &w->view : nullptr;
 }
 
-host::AVMenuItem HeadlessView::NewMenuItem(std::string_view title, std::string_view name, host::AVMenu submenu) {
-  return ui_.NewMenuItem(title, name, submenu != nullptr ? &As<UiMenu>(submenu, "menu") : nullptr);
+host::AVDoc HeadlessView::PageViewGetAVDoc(host::AVPageView view) {
+  return FindView(view);
 }
 
-void HeadlessView::MenuItemSetExecuteProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) {
-  As<UiMenuItem>(item, "menu item").execute = {proc, clientData};
+int HeadlessView::PageViewGetPageNum(host::AVPageView view) {
+  return FindView(view)->currentPage;
 }
 
-void HeadlessView::MenuItemSetComputeEnabledProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) {
-  As<UiMenuItem>(item, "menu item").computeEnabled = {proc, clientData};
+void HeadlessView::PageViewGoTo(host::AVPageView view, int page) {
+  FindView(view)->currentPage = page;
 }
 
-void HeadlessView::MenuAddMenuItem(host::AVMenu menu, host::AVMenuItem item, int position) {
-  UiModel::AddMenuItem(As<UiMenu>(menu, "menu"), As<UiMenuItem>(item, "menu item"), position);
+host::AVDevRect HeadlessView::PageViewDragRect(host::AVPageView view, int x, int y) {
+  FindView(view);
+  return dragRect_.value_or(host::AVDevRect{x, y, x, y});
 }
 
-host::AVToolBar HeadlessView::NewToolBar(std::string_view name, std::string_view title) {
-  return ui_.NewToolBar(name, title);
+host::ASFixedPoint HeadlessView::PageViewDevicePointToPage(host::AVPageView view, int x, int y) {
+  FindView(view);
+  return {host::IntToFixed(x), host::IntToFixed(y)};
 }
 
-void HeadlessView::SetToolBarPlacement(std::string_view name, const host::AVToolBarPlacement& placement) {
-  if (UiToolBar* toolbar = ui_.FindToolBar(name)) {
-    toolbar->placement = placement;
-    toolbar->hasPlacement = true;
-  }
+host::ASFixedRect HeadlessView::PageViewDeviceRectToPage(host::AVPageView view, const host::AVDevRect& rect) {
+  FindView(view);
+  return {host::IntToFixed(std::min(rect.left, rect.right)), host::IntToFixed(std::max(rect.top, rect.bottom)),
+          host::IntToFixed(std::max(rect.left, rect.right)), host::IntToFixed(std::min(rect.top, rect.bottom))};
 }
 
-host::AVToolBar HeadlessView::NewFlyout() {
-  return ui_.NewToolBar("", "");
+host::AVDoc HeadlessView::OpenDocInNewWindow(host::PDDoc doc, std::string_view tempTitle) {
+  host::AVDoc window = OpenWindow(doc);
+  Find(window)->title = tempTitle;
+  return window;
 }
 
-host::AVToolButton HeadlessView::NewToolButton(host::ASAtom name, int bitmap) {
-  return ui_.NewToolButton(atoms_.ToString(name), bitmap);
-}
-
-void HeadlessView::ToolButtonSetExecuteProc(host::AVToolButton button, host::HostCallback proc, void* clientData) {
-  As<UiToolButton>(button, "toolbar button").execute = {proc, clientData};
-}
-
-void HeadlessView::ToolButtonSetComputeEnabledProc(host::AVToolButton button, host::HostCallback proc,
-                                                   void* clientData) {
-  As<UiToolButton>(button, "toolbar button").computeEnabled = {proc, clientData};
-}
-
-void HeadlessView::ToolButtonSetHelpText(host::AVToolButton button, std::string_view tooltip) {
-  As<UiToolButton>(button, "toolbar button").tooltip = tooltip;
-}
-
-void HeadlessView::ToolButtonSetLabelText(host::AVToolButton button, std::string_view label, int priority) {
-  UiToolButton& b = As<UiToolButton>(button, "toolbar button");
-  b.label = label;
-  b.labelPriority = priority;
-}
-
-void HeadlessView::ToolButtonSetFlyout(host::AVToolButton button, host::AVToolBar flyout) {
-  As<UiToolButton>(button, "toolbar button").flyout = &As<UiToolBar>(flyout, "toolbar");
-}
-
-void HeadlessView::ToolBarAddButton(host::AVToolBar toolbar, host::AVToolButton button) {
-  As<UiToolBar>(toolbar, "toolbar").buttons.push_back(&As<UiToolButton>(button, "toolbar button"));
+std::string HeadlessView::WindowTitle(host::AVDoc window) const {
+  const Window* w = Find(window);
+  return w != nullptr ? w->title : std::string();
 }
 
 }  // namespace pdf

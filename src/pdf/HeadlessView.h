@@ -1,10 +1,11 @@
 #pragma once
 
 #include "host/AcroView.h"
-#include "pdf/UiModel.h"
+#include "pdf/ViewServices.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
 // AcroView without a screen, for the command-line host and tests: document
 // "windows" are open documents, alerts and questions go to a callback (and are
 // recorded), questions get a configured answer.
-class HeadlessView final : public host::AcroViewTable {
+class HeadlessView final : public ViewServices {
 public:
   struct Options {
     int majorVersion;
@@ -77,45 +78,45 @@ public:
   std::size_t PendingMessages() const { return pending_.size(); }
   void ShowHelpFile(std::string_view path) override { helpShown_.emplace_back(path); }
   const std::vector<std::string>& HelpShown() const { return helpShown_; }
-  host::AVMenubar GetMenubar() override;
-  host::AVMenu MenubarAcquireMenuByName(host::AVMenubar menubar, std::string_view name) override;
-  host::AVMenu NewMenu(std::string_view title, std::string_view name) override;
-  host::AVMenuItem NewMenuItem(std::string_view title, std::string_view name, host::AVMenu submenu) override;
-  void MenuItemSetExecuteProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) override;
-  void MenuItemSetComputeEnabledProc(host::AVMenuItem item, host::HostCallback proc, void* clientData) override;
-  void MenuAddMenuItem(host::AVMenu menu, host::AVMenuItem item, int position) override;
-  void ReleaseMenu(host::AVMenu) override {}
-  void ReleaseMenuItem(host::AVMenuItem) override {}
-  host::AVToolBar NewToolBar(std::string_view name, std::string_view title) override;
-  void SetToolBarPlacement(std::string_view name, const host::AVToolBarPlacement& placement) override;
-  host::AVToolBar NewFlyout() override;
-  host::AVToolButton NewToolButton(host::ASAtom name, int bitmap) override;
-  void ToolButtonSetExecuteProc(host::AVToolButton button, host::HostCallback proc, void* clientData) override;
-  void ToolButtonSetComputeEnabledProc(host::AVToolButton button, host::HostCallback proc, void* clientData) override;
-  void ToolButtonSetHelpText(host::AVToolButton button, std::string_view tooltip) override;
-  void ToolButtonSetLabelText(host::AVToolButton button, std::string_view label, int priority) override;
-  void ToolButtonSetFlyout(host::AVToolButton button, host::AVToolBar flyout) override;
-  void ToolBarAddButton(host::AVToolBar toolbar, host::AVToolButton button) override;
+  void SetCursor(int cursorResource) override { cursor_ = cursorResource; }
+  int Cursor() const { return cursor_; }
 
-  // What the plug-ins built.
-  const UiModel& Ui() const { return ui_; }
+  // The page view of a headless window: its device space is the page's user
+  // space in whole points, and overlay drawing is only counted.
+  host::AVPageView GetPageView(host::AVDoc window) override;
+  host::AVDoc PageViewGetAVDoc(host::AVPageView view) override;
+  int PageViewGetPageNum(host::AVPageView view) override;
+  void PageViewGoTo(host::AVPageView view, int page) override;
+  // The rectangle set with SetDragRect, else the empty one at (x, y).
+  host::AVDevRect PageViewDragRect(host::AVPageView view, int x, int y) override;
+  void SetDragRect(host::AVDevRect rect) { dragRect_ = rect; }
+  host::ASFixedPoint PageViewDevicePointToPage(host::AVPageView view, int x, int y) override;
+  host::ASFixedRect PageViewDeviceRectToPage(host::AVPageView view, const host::AVDevRect& rect) override;
+  void PageViewInvertLine(host::AVPageView, host::AVDevPoint, host::AVDevPoint) override { ++overlayDrawings_; }
+  void PageViewDrawRect(host::AVPageView, const host::AVDevRect&) override { ++overlayDrawings_; }
+  void PageViewDrawIcon(host::AVPageView, int, int, int) override { ++overlayDrawings_; }
+  void PageViewRedraw(host::AVPageView) override { overlayDrawings_ = 0; }
+  int OverlayDrawings() const { return overlayDrawings_; }
+  host::AVDoc OpenDocInNewWindow(host::PDDoc doc, std::string_view tempTitle) override;
+  // The title of a window opened under a temporary one; empty otherwise.
+  std::string WindowTitle(host::AVDoc window) const;
 
 private:
   class Window;
-  class Menubar;
   Window* Find(host::AVDoc window) const;
+  Window* FindView(host::AVPageView view) const;
 
-  AtomTable& atoms_;
   Options options_;
   std::vector<std::unique_ptr<Window>> windows_;  // the last one is active
-  std::unique_ptr<Menubar> menubar_;
-  UiModel ui_;
   std::function<void(const std::string&)> messageSink_;
   ProgressSink* progressSink_ = nullptr;
   std::vector<std::string> alerts_;
   std::vector<std::string> questions_;
   bool waitCursor_ = false;
   std::vector<std::string> helpShown_;
+  int cursor_ = 0;
+  std::optional<host::AVDevRect> dragRect_;
+  int overlayDrawings_ = 0;
   struct Message {
     host::AVMessageKind kind;
     host::AVDoc window;

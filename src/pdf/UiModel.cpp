@@ -34,6 +34,14 @@ bool UiMenuItem::Execute() const {
   return true;
 }
 
+bool UiMenuItem::IsMarked() const {
+  return computeMarked.proc != nullptr && Ask(computeMarked);
+}
+
+bool UiToolButton::IsMarked() const {
+  return computeMarked.proc != nullptr && Ask(computeMarked);
+}
+
 bool UiToolButton::IsEnabled() const {
   if (computeEnabled.proc != nullptr) {
     return Ask(computeEnabled);
@@ -53,6 +61,7 @@ UiModel::UiModel(const std::vector<std::pair<std::string, std::string>>& hostMen
   for (const auto& [title, name] : hostMenus) {
     menubar_.push_back(NewMenu(title, name));
   }
+  hostToolBar_ = NewToolBar("Leaforax:HostTools", "Tools");
 }
 
 UiMenu* UiModel::FindMenu(std::string_view name) const {
@@ -154,6 +163,32 @@ UiToolButton* UiModel::NewToolButton(std::string_view name, int bitmap) {
   button->bitmap = bitmap;
   buttons_.push_back(std::move(button));
   return buttons_.back().get();
+}
+
+void UiModel::AddButtonNear(UiToolBar& toolbar, UiToolButton& button, bool before, const UiToolButton* other) {
+  auto at = std::find(toolbar.buttons.begin(), toolbar.buttons.end(), other);
+  if (at != toolbar.buttons.end() && !before) {
+    ++at;
+  }
+  toolbar.buttons.insert(at, &button);
+}
+
+void UiModel::DestroyButton(UiToolButton* button) {
+  for (const auto& toolbar : toolbars_) {
+    std::erase(toolbar->buttons, button);
+  }
+  std::erase_if(buttons_, [button](const auto& owned) { return owned.get() == button; });
+  Touch();
+}
+
+std::vector<UiToolBar*> UiModel::NamedToolBars() const {
+  std::vector<UiToolBar*> named;
+  for (const auto& toolbar : toolbars_) {
+    if (!toolbar->name.empty()) {
+      named.push_back(toolbar.get());
+    }
+  }
+  return named;
 }
 
 std::string UiModel::Describe() const {

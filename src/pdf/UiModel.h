@@ -29,8 +29,11 @@ public:
   UiMenu* submenu = nullptr;
   UiProc execute;
   UiProc computeEnabled;
+  UiProc computeMarked;
 
   bool IsSeparator() const { return title == "-"; }
+  // The marked test's answer (a check mark); false without one.
+  bool IsMarked() const;
   // Separators never; otherwise the enable test's answer, or, without one,
   // whether there is anything to do.
   bool IsEnabled() const;
@@ -51,12 +54,15 @@ public:
   int bitmap = 0;
   UiProc execute;
   UiProc computeEnabled;
+  UiProc computeMarked;
   std::string tooltip;
   std::string label;
   int labelPriority = 0;
   UiToolBar* flyout = nullptr;
 
   bool IsEnabled() const;
+  // Shown pressed: the marked test's answer, false without one.
+  bool IsMarked() const;
   bool Execute() const;
 };
 
@@ -86,6 +92,18 @@ public:
   static void AddMenuItem(UiMenu& menu, UiMenuItem& item, int position);
   UiToolBar* NewToolBar(std::string_view name, std::string_view title);
   UiToolButton* NewToolButton(std::string_view name, int bitmap);
+  // Puts `button` on `toolbar` before or after `other`, at the end when
+  // `other` is not on it.
+  static void AddButtonNear(UiToolBar& toolbar, UiToolButton& button, bool before, const UiToolButton* other);
+  // Takes the button off every toolbar and frees it.
+  void DestroyButton(UiToolButton* button);
+  // The host's own toolbar, where tools put their buttons.
+  UiToolBar& HostToolBar() { return *hostToolBar_; }
+  // Toolbars with a name, in the order they were made (flyouts have none).
+  std::vector<UiToolBar*> NamedToolBars() const;
+  // Bumped by every change of menus or toolbars, so screens know to rebuild.
+  int Revision() const { return revision_; }
+  void Touch() { ++revision_; }
 
   // Menus and toolbars written as indented text, one entry per line, with
   // "[disabled]" after what cannot be used now.
@@ -97,6 +115,8 @@ private:
   std::vector<std::unique_ptr<UiToolBar>> toolbars_;
   std::vector<std::unique_ptr<UiToolButton>> buttons_;
   std::vector<UiMenu*> menubar_;
+  UiToolBar* hostToolBar_ = nullptr;
+  int revision_ = 0;
 };
 
 }  // namespace pdf

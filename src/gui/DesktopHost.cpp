@@ -1,0 +1,220 @@
+#include "gui/DesktopHost.h"
+
+#include "gui/GuiView.h"
+#include "gui/MainWindow.h"
+#include "host/HostError.h"
+#include "pdf/PDModelTable.h"
+#include "shell/PlugInMain.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace gui {
+namespace {
+
+constexpr int kRecentFiles = 10;
+const QString kRecentKey = QStringLiteral("RecentFiles");
+
+}  // namespace
+
+DesktopHost::DesktopHost(Options options) : runtime_(std::move(options.config)) {
+  auto view = std::make_unique<GuiView>(*this, runtime_.Atoms());
+  view_ = view.get();
+  runtime_.SetView(std::move(view));
+  tables_ = pdf::AddEngineTables(runtime_);
+  if (options.loadPlugin) {
+    plugin_ = pdf::LoadedPlugin::Load(runtime_, {&PlugInMain, &PlugInLibraryExit}, pluginProblem_);
+    // Tools register once the plug-ins are in.
+    view_->SendNotification(host::kAVAppToolsReady);
+  }
+}
+
+DesktopHost::~DesktopHost() {
+  // Windows hold documents and page views the plug-in may still refer to in
+  // its undo entries; they go first, then the plug-in, then the tables.
+  const std::vector<QPointer<MainWindow>> windows = windows_;
+  for (const QPointer<MainWindow>& window : windows) {
+    if (window) {
+      delete window.data();
+    }
+  }
+  plugin_.reset();
+}
+
+host::PDModelTable& DesktopHost::PDModel() {
+  return *tables_.pdModel;
+}
+
+pdf::Document* DesktopHost::DocumentOf(host::PDDoc doc) const {
+  return tables_.pdModel->FindDocument(doc);
+}
+
+MainWindow* DesktopHost::NewWindow(host::PDDoc doc) {
+  auto* window = new MainWindow(*this, doc);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  windows_.insert(windows_.begin(), window);
+  return window;
+}
+
+MainWindow* DesktopHost::EmptyWindow() {
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window && window->Doc() == nullptr) {
+      return window;
+    }
+  }
+  return NewWindow(nullptr);
+}
+
+MainWindow* DesktopHost::OpenFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window && window->Doc() != nullptr &&
+        QString::fromStdString(PDModel().GetFilePath(window->Doc())) == absolute) {
+      window->raise();
+      window->activateWindow();
+      Activated(window);
+      return window;
+    }
+  }
+  host::PDDoc doc = nullptr;
+  try {
+    doc = PDModel().OpenDoc(absolute.toStdString(), std::nullopt);
+  } catch (const host::HostError& e) {
+    QMessageBox::warning(ActiveWindow(), QStringLiteral("Leaforax"),
+                         QStringLiteral("Cannot open \"%1\":\n%2").arg(path, QString::fromStdString(e.what())));
+    return nullptr;
+  }
+  AddRecentFile(absolute);
+  // The empty window steps aside for the first document.
+  MainWindow* empty = nullptr;
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window && window->Doc() == nullptr) {
+      empty = window;
+    }
+  }
+  MainWindow* window = NewWindow(doc);
+  if (empty != nullptr) {
+    window->setGeometry(empty->geometry());
+    empty->close();
+  }
+  window->show();
+  Activated(window);
+  return window;
+}
+
+MainWindow* DesktopHost::OpenDocument(host::PDDoc doc, const QString& temporaryTitle) {
+  MainWindow* window = NewWindow(doc);
+  window->SetTemporaryTitle(temporaryTitle);
+  window->show();
+  Activated(window);
+  return window;
+}
+
+MainWindow* DesktopHost::ActiveWindow() const {
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+MainWindow* DesktopHost::WindowOf(host::AVDoc handle) const {
+  if (handle == nullptr) {
+    return nullptr;
+  }
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window && window->Doc() != nullptr && window->AVDoc() == handle) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+void DesktopHost::Activated(MainWindow* window) {
+  const auto at = std::find(windows_.begin(), windows_.end(), window);
+  if (at == windows_.end() || at == windows_.begin()) {
+    return;
+  }
+  std::rotate(windows_.begin(), at, at + 1);
+  for (const QPointer<MainWindow>& w : windows_) {
+    if (w) {
+      w->RefreshStates();
+    }
+  }
+}
+
+void DesktopHost::Closing(MainWindow* window) {
+  std::erase_if(windows_, [window](const QPointer<MainWindow>& w) { return !w || w == window; });
+  if (window->Doc() != nullptr) {
+    view_->DropUndoStack(window->AVDoc());
+    PDModel().CloseDoc(window->Doc());
+  }
+  for (const QPointer<MainWindow>& w : windows_) {
+    if (w) {
+      w->RefreshStates();
+    }
+  }
+}
+
+void DesktopHost::RunCommand(const std::function<void()>& command) {
+  if (busy_) {
+    return;
+  }
+  busy_ = true;
+  try {
+    command();
+  } catch (const std::exception& e) {
+    // Host errors never leave the plug-in; anything else is a fault of ours,
+    // reported rather than taking the documents down with it.
+    QMessageBox::critical(ActiveWindow(), QStringLiteral("Leaforax"), QString::fromStdString(e.what()));
+  }
+  busy_ = false;
+  CommandDone();
+}
+
+void DesktopHost::CommandDone() {
+  for (const QPointer<MainWindow>& window : windows_) {
+    if (window) {
+      window->ShowDocumentChanges();
+      window->RefreshStates();
+    }
+  }
+  emit uiChanged();
+}
+
+void DesktopHost::ScheduleRebuild() {
+  if (rebuildPending_) {
+    return;
+  }
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuildPending_ = false;
+    for (const QPointer<MainWindow>& window : windows_) {
+      if (window) {
+        window->RebuildPluginUi();
+      }
+    }
+    emit uiChanged();
+  });
+}
+
+QStringList DesktopHost::RecentFiles() const {
+  return QSettings().value(kRecentKey).toStringList();
+}
+
+void DesktopHost::AddRecentFile(const QString& path) {
+  QStringList files = RecentFiles();
+  files.removeAll(path);
+  files.prepend(path);
+  while (files.size() > kRecentFiles) {
+    files.removeLast();
+  }
+  QSettings().setValue(kRecentKey, files);
+}
+
+}  // namespace gui

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "host/PDModel.h"
+#include "pdf/EngineTables.h"
+#include "pdf/HostRuntime.h"
+#include "pdf/PluginLoader.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pdf {
+class Document;
+}
+
+namespace gui {
+
+class GuiView;
+class MainWindow;
+
+// The desktop host: the runtime with the engine's tables and the window
+// system's AcroView, the plug-in bound to it, and the windows, one per open
+// document (plus an empty one while nothing is open).
+class DesktopHost final : public QObject {
+  Q_OBJECT
+
+public:
+  struct Options {
+    // Leaves the plug-in out (the viewer alone, for tests and benchmarks).
+    bool loadPlugin = true;
+    pdf::HostConfig config;
+  };
+
+  explicit DesktopHost(Options options);
+  DesktopHost() : DesktopHost(Options{}) {}
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  pdf::Host& Runtime() { return runtime_; }
+  GuiView& View() { return *view_; }
+  host::PDModelTable& PDModel();
+  pdf::Document* DocumentOf(host::PDDoc doc) const;
+  // Why the plug-in did not load; empty when it did (or was left out).
+  const std::string& PluginProblem() const { return pluginProblem_; }
+
+  // Opens a file in a window of its own (or brings its window forward when it
+  // is open already). Problems are shown to the user; nullptr then.
+  MainWindow* OpenFile(const QString& path);
+  // A window for a document that is already open, under a temporary title.
+  MainWindow* OpenDocument(host::PDDoc doc, const QString& temporaryTitle);
+  // The empty window shown while no document is open.
+  MainWindow* EmptyWindow();
+
+  // Windows in the order they were last active; the first is the active one.
+  const std::vector<QPointer<MainWindow>>& Windows() const { return windows_; }
+  MainWindow* ActiveWindow() const;
+  MainWindow* WindowOf(host::AVDoc window) const;
+  void Activated(MainWindow* window);
+  // A window is going away: its document is closed and its undo entries freed.
+  void Closing(MainWindow* window);
+
+  // Runs a command of the user's (a menu entry, a button, a tool's click):
+  // one at a time, so a command never starts inside another; afterwards the
+  // windows show their documents' changes and re-evaluate menus and toolbars.
+  void RunCommand(const std::function<void()>& command);
+  bool Busy() const { return busy_; }
+  // Windows show their documents' changes and re-evaluate menus and toolbars.
+  void CommandDone();
+
+  QStringList RecentFiles() const;
+  void AddRecentFile(const QString& path);
+
+signals:
+  // Menus, toolbars, tools or undo entries changed.
+  void uiChanged();
+
+private:
+  MainWindow* NewWindow(host::PDDoc doc);
+
+  pdf::Host runtime_;
+  GuiView* view_ = nullptr;
+  pdf::EngineTables tables_;
+  std::unique_ptr<pdf::LoadedPlugin> plugin_;
+  std::string pluginProblem_;
+  std::vector<QPointer<MainWindow>> windows_;
+  bool busy_ = false;
+  bool rebuildPending_ = false;
+
+  friend class GuiView;
+  // Menus or toolbars changed: windows rebuild theirs once the event loop runs.
+  void ScheduleRebuild();
+};
+
+}  // namespace gui

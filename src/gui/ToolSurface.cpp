@@ -1,0 +1,267 @@
+#include "gui/ToolSurface.h"
+
+#include "gui/DesktopHost.h"
+#include "gui/GuiView.h"
+#include "gui/PageView.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
+
+namespace gui {
+namespace {
+
+int Modifiers(Qt::KeyboardModifiers modifiers) {
+  int result = 0;
+  if (modifiers & Qt::ShiftModifier) {
+    result |= host::kAVShift;
+  }
+  if (modifiers & Qt::ControlModifier) {
+    result |= host::kAVControl;
+  }
+  if (modifiers & Qt::AltModifier) {
+    result |= host::kAVOption;
+  }
+  return result;
+}
+
+// The host's key code of a key press; 0 for keys tools never see.
+int KeyCode(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Left:
+      return host::kAVKeyLeft;
+    case Qt::Key_Right:
+      return host::kAVKeyRight;
+    case Qt::Key_Up:
+      return host::kAVKeyUp;
+    case Qt::Key_Down:
+      return host::kAVKeyDown;
+    case Qt::Key_Escape:
+      return host::kAVKeyEscape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return host::kAVKeyReturn;
+    default:
+      break;
+  }
+  const QString text = event.text();
+  return text.size() == 1 && text.front().unicode() >= 0x20 && text.front().unicode() < 0x7F ? text.front().unicode()
+                                                                                             : 0;
+}
+
+// Cursor shapes for the tools' cursor resources.
+Qt::CursorShape CursorShape(int resource) {
+  switch (resource) {
+    case 2047:
+      return Qt::SizeAllCursor;
+    case 2042:
+      return Qt::UpArrowCursor;
+    default:
+      return Qt::CrossCursor;
+  }
+}
+
+}  // namespace
+
+ToolSurface::ToolSurface(DesktopHost& host, PageView& pages) : host_(host), pages_(pages) {
+  pages_.viewport()->installEventFilter(this);
+  pages_.installEventFilter(this);
+  pages_.viewport()->setMouseTracking(true);
+  pages_.SetOverlayPainter([this](QPainter& painter) { PaintOverlay(painter); });
+}
+
+ToolSurface::~ToolSurface() {
+  pages_.SetOverlayPainter({});
+}
+
+bool ToolSurface::ToolIsActive() const {
+  GuiView& view = host_.View();
+  return view.GetActiveTool() != view.GetDefaultTool();
+}
+
+int ToolSurface::ActivePage() const {
+  return clickedPage_ >= 0 && clickedPage_ < pages_.PageCount() ? clickedPage_ : std::max(pages_.CurrentPage(), 0);
+}
+
+void ToolSurface::GoToPage(int page) {
+  clickedPage_ = -1;
+  pages_.GoToPage(page);
+}
+
+bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
+  if (!ToolIsActive() || host_.Busy()) {
+    return QObject::eventFilter(watched, event);
+  }
+  GuiView& view = host_.View();
+  const bool onViewport = watched == pages_.viewport();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!onViewport || mouse->button() != Qt::LeftButton) {
+        break;
+      }
+      const QPoint at = mouse->position().toPoint();
+      if (const std::optional<int> page = pages_.PageAt(at)) {
+        clickedPage_ = *page;
+      }
+      const int clicks = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
+      bool handled = false;
+      pressed_ = true;
+      host_.RunCommand(
+          [&] { handled = view.ToolClick(this, at.x(), at.y(), Modifiers(mouse->modifiers()), clicks); });
+      pressed_ = false;
+      return handled;
+    }
+    case QEvent::MouseMove: {
+      if (!onViewport) {
+        break;
+      }
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (!view.ToolAdjustCursor(this, at.x(), at.y())) {
+        pages_.viewport()->unsetCursor();
+      }
+      return false;
+    }
+    case QEvent::Leave:
+      if (onViewport) {
+        view.ToolLeave(this);
+      }
+      return false;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const int code = KeyCode(*key);
+      if (code == 0) {
+        break;
+      }
+      bool handled = false;
+      host_.RunCommand([&] { handled = view.ToolKeyDown(code, Modifiers(key->modifiers())); });
+      return handled;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+host::AVDevRect ToolSurface::DragRect(int x, int y) {
+  QWidget* viewport = pages_.viewport();
+  const QPoint origin(x, y);
+  QRect rect(origin, origin);
+  if (!pressed_) {
+    return {x, y, x, y};
+  }
+  QRubberBand band(QRubberBand::Rectangle, viewport);
+  band.setGeometry(rect);
+  band.show();
+
+  // Follows the pointer in a local loop until the button comes up.
+  class Tracker final : public QObject {
+  public:
+    Tracker(QEventLoop& loop, QRubberBand& band, QPoint origin, QRect& rect)
+        : loop_(loop), band_(band), origin_(origin), rect_(rect) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
+        rect_ = QRect(origin_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized();
+        band_.setGeometry(rect_);
+        if (event->type() == QEvent::MouseButtonRelease) {
+          loop_.quit();
+        }
+        return true;
+      }
+      return false;
+    }
+
+  private:
+    QEventLoop& loop_;
+    QRubberBand& band_;
+    QPoint origin_;
+    QRect& rect_;
+  };
+  QEventLoop loop;
+  Tracker tracker(loop, band, origin, rect);
+  viewport->installEventFilter(&tracker);
+  loop.exec();
+  viewport->removeEventFilter(&tracker);
+  pressed_ = false;
+  return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+host::ASFixedPoint ToolSurface::DeviceToPage(int x, int y) const {
+  const QPointF user = pages_.DeviceToUser(ActivePage(), QPointF(x, y));
+  return {host::FloatToFixed(user.x()), host::FloatToFixed(user.y())};
+}
+
+host::ASFixedRect ToolSurface::DeviceRectToPage(const host::AVDevRect& rect) const {
+  const QRect device = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)).normalized();
+  const QRectF user = pages_.DeviceRectToUser(ActivePage(), device);
+  return {host::FloatToFixed(user.left()), host::FloatToFixed(user.bottom()), host::FloatToFixed(user.right()),
+          host::FloatToFixed(user.top())};
+}
+
+void ToolSurface::InvertLine(QPoint from, QPoint to) {
+  const auto same = std::find_if(lines_.begin(), lines_.end(), [&](const Line& line) {
+    return (line.from == from && line.to == to) || (line.from == to && line.to == from);
+  });
+  if (same != lines_.end()) {
+    lines_.erase(same);
+  } else {
+    lines_.push_back({from, to});
+  }
+  pages_.UpdateOverlay();
+}
+
+void ToolSurface::DrawMarker(const QRect& rect) {
+  markers_.push_back(rect);
+  pages_.UpdateOverlay();
+}
+
+void ToolSurface::DrawIcon(int iconResource, QPoint at) {
+  icons_.emplace_back(iconResource, at);
+  pages_.UpdateOverlay();
+}
+
+void ToolSurface::Redraw() {
+  lines_.clear();
+  markers_.clear();
+  icons_.clear();
+  pages_.viewport()->repaint();
+}
+
+void ToolSurface::SetToolCursor(int cursorResource) {
+  pages_.viewport()->setCursor(CursorShape(cursorResource));
+}
+
+void ToolSurface::PaintOverlay(QPainter& painter) const {
+  if (!HasOverlay()) {
+    return;
+  }
+  painter.save();
+  // Difference with white inverts what is underneath, like an XOR pen.
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  painter.setPen(QPen(Qt::white, 1));
+  for (const Line& line : lines_) {
+    painter.drawLine(line.from, line.to);
+  }
+  painter.setBrush(Qt::white);
+  for (const QRect& marker : markers_) {
+    painter.drawRect(marker);
+  }
+  for (const auto& [resource, at] : icons_) {
+    painter.drawEllipse(QRect(at, QSize(32, 32)));
+    painter.drawLine(at + QPoint(16, 4), at + QPoint(16, 28));
+    painter.drawLine(at + QPoint(4, 16), at + QPoint(28, 16));
+  }
+  painter.restore();
+}
+
+}  // namespace gui

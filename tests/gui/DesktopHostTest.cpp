@@ -1,0 +1,508 @@
+// The desktop host with the plug-in loaded: its menus and toolbar, commands
+// through them changing what the page view shows, tools, undo, progress,
+// saving and closing. Real widgets, headless.
+
+#include "GuiTestSupport.h"
+#include "fixtures/FixtureBuilder.h"
+#include "gui/DesktopHost.h"
+#include "gui/GuiView.h"
+#include "gui/MainWindow.h"
+#include "gui/PageView.h"
+#include "gui/PluginUi.h"
+#include "gui/ToolSurface.h"
+#include "pdf/Document.h"
+#include "pdf/UiModel.h"
+#include "support/TestPaths.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Page i of the colour fixture is filled with kColours[i].
+const QColor kColours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
+
+fs::path ColourPages(const fs::path& dir) {
+  fixtures::Document doc;
+  for (const QColor& c : kColours) {
+    doc.AddPage(fixtures::kLetter)
+        .Content(QStringLiteral("%1 %2 %3 rg 0 0 612 792 re f")
+                     .arg(c.redF())
+                     .arg(c.greenF())
+                     .arg(c.blueF())
+                     .toStdString());
+  }
+  const fs::path path = dir / "colours.pdf";
+  doc.Write(path);
+  return path;
+}
+
+// The colour at the centre of a page as the view shows it, once rendered.
+QColor ShownColour(gui::PageView& view, int page) {
+  view.GoToPage(page);
+  const QRect rect = view.PageRect(page);
+  QColor colour;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        colour = shot.pixelColor(rect.center());
+        return colour != Qt::white && colour.isValid();
+      }(),
+      10000);
+  return colour;
+}
+
+bool Near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+         std::abs(a.blue() - b.blue()) < 40;
+}
+
+QStringList Titles(const QMenu& menu) {
+  QStringList titles;
+  for (const QAction* action : menu.actions()) {
+    titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  }
+  return titles;
+}
+
+QMenu* Submenu(const QMenu& menu, const QString& objectName) {
+  return menu.findChild<QMenu*>(objectName);
+}
+
+// --- a tool registered the way plug-ins register theirs ---
+struct ToolLog {
+  gui::GuiView* view = nullptr;
+  host::PDModelTable* pdModel = nullptr;
+  host::ASAtom type = 0;
+  std::vector<std::string> events;
+  host::AVDevRect dragged{};
+  host::ASFixedRect draggedOnPage{};
+  int page = -1;
+  int freed = 0;
+};
+ToolLog gLog;
+
+struct UndoData {
+  host::AVPageView view;
+  int page;
+};
+std::vector<std::unique_ptr<UndoData>> gUndoData;
+
+void Rotate(host::AVDoc window, int page, int by) {
+  host::PDDoc doc = gLog.view->GetPDDoc(window);
+  host::PDPage p = gLog.pdModel->AcquirePage(doc, page);
+  gLog.pdModel->SetRotate(p, (gLog.pdModel->GetRotate(p) + by + 360) % 360);
+  gLog.pdModel->ReleasePage(p);
+}
+
+UndoData& Data(host::AVUndo undo) {
+  return *static_cast<UndoData*>(gLog.view->UndoGetData(undo));
+}
+
+bool ForActiveView(host::AVUndo undo) {
+  host::AVDoc active = gLog.view->GetActiveDoc();
+  return active != nullptr && gLog.view->GetPageView(active) == Data(undo).view;
+}
+
+const host::AVUndoHandlerRec kUndoHandler = [] {
+  host::AVUndoHandlerRec rec;
+  rec.size = host::kAVUndoHandlerRecSize;
+  rec.name = "Test Tool Undo Handler";
+  rec.canUndo = host::MakeHostCallback(&ForActiveView);
+  rec.canRedo = host::MakeHostCallback(&ForActiveView);
+  rec.undo = host::MakeHostCallback(+[](host::AVUndo undo) {
+    Rotate(gLog.view->PageViewGetAVDoc(Data(undo).view), Data(undo).page, -90);
+    return true;
+  });
+  rec.redo = host::MakeHostCallback(+[](host::AVUndo undo) {
+    Rotate(gLog.view->PageViewGetAVDoc(Data(undo).view), Data(undo).page, 90);
+    return true;
+  });
+  rec.getUndoTitle = host::MakeHostCallback(+[](host::AVUndo undo, std::string* title) {
+    *title = "Undo Turning Page " + std::to_string(Data(undo).page + 1);
+  });
+  rec.getRedoTitle = host::MakeHostCallback(+[](host::AVUndo undo, std::string* title) {
+    *title = "Redo Turning Page " + std::to_string(Data(undo).page + 1);
+  });
+  rec.free = host::MakeHostCallback(+[](host::AVUndo) { ++gLog.freed; });
+  return rec;
+}();
+
+host::AVToolRec MakeTestTool() {
+  host::AVToolRec tool;
+  tool.size = host::kAVToolRecSize;
+  tool.activate = host::MakeHostCallback(+[](host::AVTool, bool persistent) {
+    gLog.events.push_back(persistent ? "activate persistent" : "activate");
+  });
+  tool.deactivate = host::MakeHostCallback(+[](host::AVTool) { gLog.events.push_back("deactivate"); });
+  tool.getType = host::MakeHostCallback(+[](host::AVTool) { return gLog.type; });
+  tool.keyDown = host::MakeHostCallback(+[](host::AVTool, int key, int modifiers) {
+    gLog.events.push_back("key " + std::to_string(key) + " " + std::to_string(modifiers));
+    return true;
+  });
+  // A drag turns the page it was made on a quarter, with an undo entry first.
+  tool.doClick = host::MakeHostCallback(+[](host::AVTool, host::AVPageView view, int x, int y, int, int) {
+    gLog.dragged = gLog.view->PageViewDragRect(view, x, y);
+    gLog.draggedOnPage = gLog.view->PageViewDeviceRectToPage(view, gLog.dragged);
+    gLog.page = gLog.view->PageViewGetPageNum(view);
+    host::AVDoc window = gLog.view->PageViewGetAVDoc(view);
+    gUndoData.push_back(std::make_unique<UndoData>(UndoData{view, gLog.page}));
+    gLog.view->AddUndo(window, &kUndoHandler, gUndoData.back().get());
+    Rotate(window, gLog.page, 90);
+    return true;
+  });
+  tool.adjustCursor = host::MakeHostCallback(+[](host::AVTool, host::AVPageView, int, int) {
+    gLog.view->SetCursor(2047);
+    return true;
+  });
+  tool.doLeave = host::MakeHostCallback(+[](host::AVTool, host::AVPageView) {
+    gLog.events.push_back("leave");
+    return true;
+  });
+  return tool;
+}
+
+void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class DesktopHostTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("gui-config").string()));
+    dir_ = testing_support::TestOutputDir("desktop-host");
+  }
+
+  void extensionsMenuAndToolbarAsThePluginBuildsThem() {
+    gui::DesktopHost host;
+    QVERIFY2(host.PluginProblem().empty(), host.PluginProblem().c_str());
+    gui::MainWindow* empty = host.EmptyWindow();
+    empty->show();
+    QCoreApplication::processEvents();
+
+    QMenu* root = Submenu(*empty->ExtensionsMenu(), "KRVO:LeaforaRoot");
+    QVERIFY(root != nullptr);
+    QCOMPARE(root->title(), QString("&Leaforax Plug-in"));
+    const QStringList expected = {"&Tools",
+                                  "Create &Booklet...",
+                                  "&Change Page Size...",
+                                  "&Divide Pages...",
+                                  "D&uplicate Pages...",
+                                  "&Move Pages...",
+                                  "&Reverse Page Order...",
+                                  "&Insert Blank Pages...",
+                                  "Find and D&elete Duplicate Pages...",
+                                  "Delete Blank Pages...",
+                                  "&Flatten Form Fields and Annotations...",
+                                  "Add &White Margins...",
+                                  "-",
+                                  "Add &Guides...",
+                                  "Remove Guides...",
+                                  "-",
+                                  "Scale &To Margins...",
+                                  "&Scale Page Content...",
+                                  "Shift and &Align Page Content...",
+                                  "R&otate Page Content...",
+                                  "Repeat Page Content (Rows x Columns)...",
+                                  "-",
+                                  "Statistics",
+                                  "-",
+                                  "&Help..."};
+    QCOMPARE(Titles(*root), expected);
+    QCOMPARE(Titles(*Submenu(*root, "KRVO:LeaforaStatistics")),
+             (QStringList{"For &Current File...", "For &Multiple Files...", "Count &Words in Multiple Files..."}));
+    QCOMPARE(Titles(*Submenu(*empty->ExtensionsMenu(), "UsingExtensions")), QStringList{"Leaforax..."});
+    QCOMPARE(Titles(*Submenu(*empty->ExtensionsMenu(), "AboutExtensions")), QStringList{"Leaforax..."});
+
+    QToolBar* toolbar = empty->Plugins().ToolBarNamed("KRVO:LeaforaxToolbar");
+    QVERIFY(toolbar != nullptr);
+    QCOMPARE(toolbar->windowTitle(), QString("Leaforax"));
+    QStringList buttons;
+    for (const QAction* action : toolbar->actions()) {
+      buttons << action->objectName();
+    }
+    QCOMPARE(buttons, (QStringList{"KRVO:LeaforaxToolButton", "KRVO:LeaforaxRotate", "KRVO:LeaforaxScaleContent",
+                                   "KRVO:LeaforaxShiftContent", "KRVO:LeaforaxDividePage",
+                                   "KRVO:LeaforaxRepeatContent", "KRVO:LeaforaxRotateLeft",
+                                   "KRVO:LeaforaxRotateRight", "KRVO:LeaforaxButtonMovePages",
+                                   "KRVO:LeaforaxButtonDeleteBlankPages", "KRVO:LeaforaxButtonDeleteDuplicatePages",
+                                   "KRVO:LeaforaxFlattenPages", "KRVO:LeaforaxShowHelp"}));
+    QCOMPARE(toolbar->actions().at(6)->toolTip(), QString("Rotate page 90\u00b0 left"));
+    QCOMPARE(toolbar->actions().at(12)->text(), QString("User Manual..."));
+
+    // Without a document only what needs none can be used.
+    const char* kDocumentCommands[] = {"KRVO:LeaforaReverse", "KRVO:LeaforaScale", "KRVO:LeaforaxRotateLeft",
+                                       "KRVO:LeaforaxRotateRight", "KRVO:LeaforaxScaleContent"};
+    emit root->aboutToShow();
+    for (const char* name : kDocumentCommands) {
+      QVERIFY2(!empty->Plugins().ActionNamed(name)->isEnabled(), name);
+    }
+    QVERIFY(empty->Plugins().ActionNamed("KRVO:LeaforaHelp")->isEnabled());
+    QVERIFY(empty->Plugins().ActionNamed("KRVO:LeaforaxShowHelp")->isEnabled());
+    QVERIFY(empty->Plugins().ActionNamed("KRVO:LeaforaTools")->isEnabled());
+
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    emit window->ExtensionsMenu()->aboutToShow();
+    for (const char* name : kDocumentCommands) {
+      QVERIFY2(window->Plugins().ActionNamed(name)->isEnabled(), name);
+    }
+
+    window->Plugins().ActionNamed("KRVO:LeaforaHelp")->trigger();
+    QCOMPARE(host.View().HelpShown().size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(host.View().HelpShown().back()).endsWith(".html"));
+  }
+
+  void reverseThroughTheMenuShowsTheNewOrder() {
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[0]));
+
+    gui_test::OnNextModal([](QWidget* dialog) { QVERIFY(gui_test::ClickButton(dialog, "OK")); });
+    window->Plugins().ActionNamed("KRVO:LeaforaReverse")->trigger();
+
+    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[2]));
+    QVERIFY(Near(ShownColour(*window->Pages(), 2), kColours[0]));
+    QVERIFY(window->isWindowModified());
+  }
+
+  void rotateLeftTurnsTheShownPage() {
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    window->GoToPage(1);
+    const QRect before = window->Pages()->PageRect(1);
+    QVERIFY(before.height() > before.width());
+
+    window->Plugins().ActionNamed("KRVO:LeaforaxRotateLeft")->trigger();
+
+    host::PDPage page = host.PDModel().AcquirePage(window->Doc(), 1);
+    QCOMPARE(host.PDModel().GetRotate(page), 270);
+    host.PDModel().ReleasePage(page);
+    QTRY_VERIFY(window->Pages()->PageRect(1).width() > window->Pages()->PageRect(1).height());
+  }
+
+  void progressShowsInTheStatusBar() {
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    void* data = nullptr;
+    const host::ProgressMonitor* monitor = host.View().GetDefaultProgressMonitor(window->AVDoc(), &data);
+    QVERIFY(monitor != nullptr);
+    auto* bar = window->statusBar()->findChild<QProgressBar*>();
+    monitor->beginOperation(data);
+    monitor->setDuration(40, data);
+    monitor->setText("Processing pages...", data);
+    monitor->setCurrentValue(10, data);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 40);
+    QCOMPARE(bar->value(), 10);
+    monitor->endOperation(data);
+    QVERIFY(!bar->isVisible());
+  }
+
+  void aToolGetsClicksDragsKeysAndLeavesAndItsUndoEntriesFollowTheActiveView() {
+    gui::DesktopHost host;
+    gLog = ToolLog{};
+    gLog.view = &host.View();
+    gLog.pdModel = &host.PDModel();
+    gLog.type = host.Runtime().Atoms().FromString("Test:TurnTool");
+    host::AVToolRec tool = MakeTestTool();
+    host.View().RegisterTool(&tool);
+
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    gui::PageView& pages = *window->Pages();
+    QWidget* viewport = pages.viewport();
+
+    // The host's own tool lets clicks through to the view.
+    Send(viewport, QEvent::MouseButtonPress, pages.PageRect(0).center(), Qt::LeftButton, Qt::LeftButton);
+    Send(viewport, QEvent::MouseButtonRelease, pages.PageRect(0).center(), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(gLog.page, -1);
+
+    host.View().SetActiveTool(&tool, true);
+    QCOMPARE(gLog.events.back(), std::string("activate persistent"));
+    QCOMPARE(host.View().ToolType(host.View().GetActiveTool()), gLog.type);
+
+    // A drag from one point of page 0 to another.
+    const QRect page0 = pages.PageRect(0);
+    const QPoint from = page0.topLeft() + QPoint(20, 30);
+    const QPoint to = page0.topLeft() + QPoint(120, 90);
+    QTimer::singleShot(50, viewport, [viewport, to] {
+      Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    });
+    Send(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(gLog.dragged, (host::AVDevRect{from.x(), from.y(), to.x(), to.y()}));
+    QCOMPARE(gLog.page, 0);
+    const QRectF expected = pages.DeviceRectToUser(0, QRect(from, to));
+    QCOMPARE(host::FixedToDouble(gLog.draggedOnPage.left), expected.left());
+    QVERIFY(std::abs(host::FixedToDouble(gLog.draggedOnPage.top) - expected.bottom()) < 0.01);
+    QVERIFY(std::abs(host::FixedToDouble(gLog.draggedOnPage.right) - expected.right()) < 0.01);
+
+    // The action happened, and the Edit menu offers its undo by title.
+    host::PDPage page = host.PDModel().AcquirePage(window->Doc(), 0);
+    QCOMPARE(host.PDModel().GetRotate(page), 90);
+    emit window->EditMenu()->aboutToShow();
+    QAction* undo = window->EditMenu()->actions().at(0);
+    QAction* redo = window->EditMenu()->actions().at(1);
+    QCOMPARE(undo->text(), QString("Undo Turning Page 1"));
+    QVERIFY(undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    undo->trigger();
+    QCOMPARE(host.PDModel().GetRotate(page), 0);
+    QCOMPARE(redo->text(), QString("Redo Turning Page 1"));
+    redo->trigger();
+    QCOMPARE(host.PDModel().GetRotate(page), 90);
+    host.PDModel().ReleasePage(page);
+
+    // Another window active: this window's entries are not for the active view.
+    fs::copy_file(ColourPages(dir_), dir_ / "second.pdf", fs::copy_options::overwrite_existing);
+    gui::MainWindow* other = host.OpenFile(QString::fromStdString((dir_ / "second.pdf").string()));
+    QVERIFY(other != nullptr);
+    window->RefreshStates();
+    QVERIFY(!undo->isEnabled());
+    host.Activated(window);
+    QVERIFY(undo->isEnabled());
+
+    // Keys with modifiers, the cursor while the pointer moves, leaving.
+    QTest::keyClick(&pages, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(gLog.events.back(), "key " + std::to_string(host::kAVKeyLeft) + " " + std::to_string(host::kAVShift));
+    Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(viewport->cursor().shape(), Qt::SizeAllCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(gLog.events.back(), std::string("leave"));
+
+    // Inverted lines: drawing one twice removes it; a redraw drops the overlay.
+    host::AVPageView view = host.View().GetPageView(window->AVDoc());
+    host.View().PageViewInvertLine(view, {10, 10}, {50, 50});
+    QVERIFY(window->Surface().HasOverlay());
+    host.View().PageViewInvertLine(view, {10, 10}, {50, 50});
+    QVERIFY(!window->Surface().HasOverlay());
+    host.View().PageViewDrawRect(view, {5, 5, 12, 12});
+    host.View().PageViewRedraw(view);
+    QVERIFY(!window->Surface().HasOverlay());
+
+    host.View().SetActiveTool(host.View().GetDefaultTool(), true);
+    QCOMPARE(gLog.events.back(), std::string("deactivate"));
+    // Closing the window frees its undo entries.
+    window->close();
+    QCOMPARE(gLog.freed, 1);
+  }
+
+  void closingAChangedDocumentAsksFirst() {
+    gui::DesktopHost host;
+    const fs::path path = ColourPages(dir_);
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(path.string()));
+    QPointer<gui::MainWindow> guard(window);
+    window->Plugins().ActionNamed("KRVO:LeaforaxRotateRight")->trigger();
+    QVERIFY(window->isWindowModified());
+
+    QString question;
+    gui_test::OnNextModal([&](QWidget* box) {
+      question = static_cast<QMessageBox*>(box)->text();
+      QVERIFY(gui_test::ClickButton(box, "Cancel"));
+    });
+    window->close();
+    QCOMPARE(question, QString("Save changes to \"colours.pdf\" before closing?"));
+    QVERIFY(guard && guard->isVisible());
+
+    // Save As writes the change to a new file, atomically, and the window
+    // then shows that file.
+    const fs::path copy = dir_ / "turned.pdf";
+    QVERIFY(window->SaveAs(QString::fromStdString(copy.string())));
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(window->windowTitle().startsWith("turned.pdf"));
+    const auto saved = pdf::Document::Open(copy.string(), std::nullopt);
+    QCOMPARE(saved->PageCount(), 3);
+    window->close();
+    QTRY_VERIFY(!guard);
+  }
+
+  void droppedFilesOpenInWindowsOfTheirOwn() {
+    gui::DesktopHost host;
+    gui::MainWindow* empty = host.EmptyWindow();
+    empty->show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(ColourPages(dir_).string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(empty, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(empty, &drop);
+    QVERIFY(host.ActiveWindow() != nullptr);
+    QCOMPARE(host.PDModel().GetNumPages(host.ActiveWindow()->Doc()), 3);
+    QVERIFY(host.RecentFiles().contains(QString::fromStdString((dir_ / "colours.pdf").string())));
+  }
+
+  void aDocumentOpensInANewWindowUnderATemporaryTitle() {
+    gui::DesktopHost host;
+    host::PDDoc doc = host.PDModel().OpenDoc(ColourPages(dir_).string(), std::nullopt);
+    host::AVDoc window = host.View().OpenDocInNewWindow(doc, "Booklet of colours");
+    QVERIFY(window != nullptr);
+    QCOMPARE(host.View().GetActiveDoc(), window);
+    QVERIFY(host.WindowOf(window)->windowTitle().startsWith("Booklet of colours"));
+  }
+
+  void screenshotOfTheWindowWithThePluginMenuUnfolded() {
+    const std::vector<std::string> corpus = testing_support::CorpusFiles();
+    if (corpus.front() == testing_support::kCorpusMissing) {
+      QSKIP("corpus folder not found");
+    }
+    gui::DesktopHost host;
+    const fs::path file = testing_support::CorpusDir() / "pdflib-linearized_with_object_streams.pdf";
+    gui::MainWindow* window =
+        host.OpenFile(QString::fromStdString(fs::exists(file) ? file.string() : (testing_support::CorpusDir() / corpus.front()).string()));
+    QVERIFY(window != nullptr);
+    window->resize(1100, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Pages()->viewport()->grab().toImage().isNull(), 5000);
+    QTest::qWait(1500);  // the first pages' images
+
+    QMenu* extensions = window->ExtensionsMenu();
+    QMenu* root = Submenu(*extensions, "KRVO:LeaforaRoot");
+    const QRect extensionsRect = window->menuBar()->actionGeometry(extensions->menuAction());
+    extensions->popup(window->menuBar()->mapToGlobal(extensionsRect.bottomLeft()));
+    QVERIFY(QTest::qWaitForWindowExposed(extensions));
+    root->popup(extensions->mapToGlobal(extensions->actionGeometry(root->menuAction()).topRight()));
+    QVERIFY(QTest::qWaitForWindowExposed(root));
+    QTest::qWait(100);
+
+    QImage shot = window->grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(window->mapFromGlobal(extensions->pos()), extensions->grab());
+    painter.drawPixmap(window->mapFromGlobal(root->pos()), root->grab());
+    painter.end();
+    const fs::path out = fs::path(LEAFORAX_SCREENSHOT_DIR);
+    fs::create_directories(out);
+    QVERIFY(shot.save(QString::fromStdString((out / "main-window-plugin-menu.png").string())));
+    root->hide();
+    extensions->hide();
+  }
+
+private:
+  fs::path dir_;
+};
+
+QTEST_MAIN(DesktopHostTest)
+#include "DesktopHostTest.moc"
