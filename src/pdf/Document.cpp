@@ -7,6 +7,7 @@
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -370,11 +371,8 @@ void Document::Save(const std::string& target) {
   std::string version;
   try {
     BlockWriter output(file.TempPath());
-    QPDFWriter writer(qpdf_);
-    writer.setOutputPipeline(&output);
-    writer.write();
+    version = WriteTo(output);
     output.Close();
-    version = writer.getFinalVersion();
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrFileWrite, "cannot write " + Quoted(target) + ": " + e.what());
   }
@@ -382,6 +380,25 @@ void Document::Save(const std::string& target) {
   path_ = target;
   savedVersion_ = version;
   modified_ = false;
+}
+
+std::string Document::WriteToBuffer() {
+  RebuildPageTree();
+  std::string bytes;
+  try {
+    Pl_String output("output buffer", nullptr, bytes);
+    WriteTo(output);
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrFileWrite, std::string("cannot write the document to memory: ") + e.what());
+  }
+  return bytes;
+}
+
+std::string Document::WriteTo(Pipeline& output) {
+  QPDFWriter writer(qpdf_);
+  writer.setOutputPipeline(&output);
+  writer.write();
+  return writer.getFinalVersion();
 }
 
 // --- Cos slots ---

@@ -5,6 +5,7 @@
 #include "host/PDModel.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -59,6 +60,9 @@ public:
   // Writes the document through a temporary file renamed over `target`; the
   // document then refers to `target` and counts as unmodified.
   void Save(const std::string& target);
+  // The bytes Save would write, leaving the path and the modified flag alone
+  // (a snapshot for display); raises kErrFileWrite.
+  std::string WriteToBuffer();
 
   // --- pages ---
   int PageCount() const { return static_cast<int>(order_.size()); }
@@ -96,6 +100,8 @@ private:
   void RenumberPages();
   void RebuildPageTree();
   void ReadInput(const std::string& path);
+  // The one writer setup Save and WriteToBuffer share; returns the PDF version written.
+  std::string WriteTo(Pipeline& output);
   [[noreturn]] void BadIndex(const char* what, int index) const;
 
   struct ObjGenHash {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "pdf/RenderSource.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace gui {
+
+// Renders pages on its own thread, one at a time, so that a source's rendering
+// calls never overlap and the GUI thread never waits for poppler.
+//
+// The owner does not queue requests one by one: it states the whole list of
+// pages it wants now (Want), replacing the previous list, so that pages
+// scrolled away or asked for at an old scale or from an old source are dropped
+// before they start. Finished pages come back through `rendered`, emitted on the
+// render thread; connect it queued.
+class PageRenderer : public QThread {
+  Q_OBJECT
+
+public:
+  struct Request {
+    std::shared_ptr<const pdf::RenderSource> source;
+    quint64 generation = 0;  // the owner's tag for the source and scale asked for
+    int page = 0;
+    double scale = 1;  // image pixels per point
+  };
+
+  explicit PageRenderer(QObject* parent = nullptr);
+  ~PageRenderer() override;
+
+  // Replaces the pending requests, in the order they should run. A page being
+  // rendered for the same generation is not asked for again.
+  void Want(std::vector<Request> requests);
+
+signals:
+  // A null image when the page could not be rendered.
+  void rendered(quint64 generation, int page, QImage image);
+
+protected:
+  void run() override;
+
+private:
+  static bool Same(const Request& a, const Request& b) { return a.generation == b.generation && a.page == b.page; }
+
+  QMutex mutex_;
+  QWaitCondition wake_;
+  std::deque<Request> pending_;
+  std::optional<Request> running_;
+  bool stopping_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,436 @@
+#include "gui/PageView.h"
+
+#include "gui/PageRenderer.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace gui {
+
+namespace {
+
+constexpr int kMargin = 12;  // around the column
+constexpr int kGap = 8;      // between pages
+constexpr std::size_t kCacheBudget = std::size_t{256} << 20;
+constexpr std::array kZoomSteps = {10.0,  12.5,  25.0,  100.0 / 3, 50.0,  200.0 / 3, 75.0,   100.0, 125.0,
+                                   150.0, 200.0, 300.0, 400.0,     600.0, 800.0,     1200.0, 1600.0};
+const QColor kBackground(0x80, 0x80, 0x80);
+const QColor kPageBorder(0x40, 0x40, 0x40);
+
+}  // namespace
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent), renderer_(std::make_unique<PageRenderer>(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  verticalScrollBar()->setSingleStep(20);
+  horizontalScrollBar()->setSingleStep(20);
+  connect(renderer_.get(), &PageRenderer::rendered, this, &PageView::OnRendered, Qt::QueuedConnection);
+  SetZoom(ZoomMode::kFitWidth);
+}
+
+PageView::~PageView() {
+  // Joins the render thread before anything it might still report to goes.
+  renderer_.reset();
+}
+
+void PageView::SetSource(std::shared_ptr<const pdf::RenderSource> source) {
+  const bool first = !source_;
+  const int oldPage = currentPage_;
+  Anchor anchor = CaptureAnchor();
+  source_ = std::move(source);
+  ++generation_;
+  cache_.clear();
+  cacheBytes_ = 0;
+
+  pages_.clear();
+  const int count = source_ ? source_->PageCount() : 0;
+  pages_.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    pages_.push_back({source_->Geometry(i), 0, 0, 0});
+  }
+  if (first) {
+    anchor = {};
+    relayouting_ = true;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    relayouting_ = false;
+  }
+  anchor.page = std::min(anchor.page, count - 1);
+  currentPage_ = count == 0 ? -1 : std::max(anchor.page, 0);
+  Relayout(anchor);
+  if (currentPage_ != oldPage) {
+    emit currentPageChanged(currentPage_);
+  }
+}
+
+// --- zoom ---
+
+double PageView::BaseScale() const {
+  return logicalDpiY() / 72.0;
+}
+
+double PageView::Percent() const {
+  return scale_ / BaseScale() * 100;
+}
+
+double PageView::FitScale() const {
+  // The largest page decides, so that no page of a mixed document overflows.
+  double width = 0;
+  double height = 0;
+  for (const PageLayout& page : pages_) {
+    width = std::max(width, page.geometry.DisplayWidth());
+    height = std::max(height, page.geometry.DisplayHeight());
+  }
+  if (width <= 0 || height <= 0) {
+    return BaseScale();
+  }
+  const double byWidth = (viewport()->width() - 2 * kMargin) / width;
+  const double byHeight = (viewport()->height() - 2 * kMargin) / height;
+  const double fit = mode_ == ZoomMode::kFitWidth ? byWidth : std::min(byWidth, byHeight);
+  return std::clamp(fit, BaseScale() * kMinPercent / 100, BaseScale() * kMaxPercent / 100);
+}
+
+void PageView::SetZoom(ZoomMode mode, double percent) {
+  mode_ = mode;
+  percent_ = std::clamp(percent, kMinPercent, kMaxPercent);
+  // A fit-width column never needs the horizontal bar, and a bar that came and
+  // went with the fit would change the width it fits.
+  setVerticalScrollBarPolicy(mode_ == ZoomMode::kFitWidth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  Relayout();
+}
+
+void PageView::ZoomIn() {
+  const double now = Percent();
+  const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](double p) { return p > now * 1.001; });
+  SetZoom(ZoomMode::kPercent, next == kZoomSteps.end() ? kMaxPercent : *next);
+}
+
+void PageView::ZoomOut() {
+  const double now = Percent();
+  const auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](double p) { return p < now / 1.001; });
+  SetZoom(ZoomMode::kPercent, next == kZoomSteps.rend() ? kMinPercent : *next);
+}
+
+// --- layout ---
+
+PageView::Anchor PageView::CaptureAnchor() const {
+  Anchor anchor;
+  if (currentPage_ >= 0 && currentPage_ < PageCount() && pages_[currentPage_].height > 0) {
+    const PageLayout& page = pages_[currentPage_];
+    anchor.page = currentPage_;
+    anchor.fraction = static_cast<double>(verticalScrollBar()->value() - page.top) / page.height;
+    anchor.horizontalFraction =
+        (horizontalScrollBar()->value() + viewport()->width() / 2.0) / std::max(ContentWidth(), viewport()->width());
+  }
+  return anchor;
+}
+
+void PageView::Relayout() {
+  Relayout(CaptureAnchor());
+}
+
+void PageView::Relayout(const Anchor& anchor) {
+  if (relayouting_) {
+    // A scroll bar appeared or went while laying out; the pass in progress
+    // lays out once more for the new viewport size.
+    relayoutAgain_ = true;
+    return;
+  }
+  relayouting_ = true;
+  for (int pass = 0; pass < 3; ++pass) {
+    relayoutAgain_ = false;
+    LayoutPass(anchor);
+    if (!relayoutAgain_) {
+      break;
+    }
+  }
+  relayouting_ = false;
+  ScheduleRendering();
+  viewport()->update();
+}
+
+void PageView::LayoutPass(const Anchor& anchor) {
+  const double oldScale = scale_;
+  scale_ = mode_ == ZoomMode::kPercent ? BaseScale() * percent_ / 100 : FitScale();
+  if (scale_ != oldScale) {
+    // Images of the old scale stay on screen, stretched, until their
+    // replacements arrive.
+    ++generation_;
+  }
+  int y = kMargin;
+  maxPageWidth_ = 0;
+  for (PageLayout& page : pages_) {
+    page.top = y;
+    page.width = std::max(1, static_cast<int>(std::lround(page.geometry.DisplayWidth() * scale_)));
+    page.height = std::max(1, static_cast<int>(std::lround(page.geometry.DisplayHeight() * scale_)));
+    maxPageWidth_ = std::max(maxPageWidth_, page.width);
+    y += page.height + kGap;
+  }
+  contentHeight_ = pages_.empty() ? 0 : y - kGap + kMargin;
+
+  const QSize size = viewport()->size();
+  verticalScrollBar()->setPageStep(size.height());
+  verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - size.height()));
+  horizontalScrollBar()->setPageStep(size.width());
+  horizontalScrollBar()->setRange(0, std::max(0, ContentWidth() - size.width()));
+  if (anchor.page >= 0 && anchor.page < PageCount()) {
+    const PageLayout& page = pages_[anchor.page];
+    verticalScrollBar()->setValue(page.top + static_cast<int>(std::lround(anchor.fraction * page.height)));
+    horizontalScrollBar()->setValue(static_cast<int>(
+        std::lround(anchor.horizontalFraction * std::max(ContentWidth(), size.width()) - size.width() / 2.0)));
+  }
+  if (scale_ != oldScale) {
+    emit zoomChanged();
+  }
+}
+
+int PageView::ContentWidth() const {
+  return maxPageWidth_ + 2 * kMargin;
+}
+
+int PageView::PageLeft(int index) const {
+  const int width = std::max(ContentWidth(), viewport()->width());
+  return (width - pages_[index].width) / 2;
+}
+
+int PageView::PageNearest(int contentY) const {
+  if (pages_.empty()) {
+    return -1;
+  }
+  // The first page whose bottom edge (plus the gap after it) reaches y.
+  const auto it = std::lower_bound(pages_.begin(), pages_.end(), contentY,
+                                   [](const PageLayout& page, int y) { return page.top + page.height + kGap / 2 < y; });
+  return it == pages_.end() ? PageCount() - 1 : static_cast<int>(it - pages_.begin());
+}
+
+// --- navigation ---
+
+void PageView::GoToPage(int index) {
+  if (index < 0 || index >= PageCount()) {
+    return;
+  }
+  // The scroll that follows would pick the page under the centre line, which
+  // near the end of the document may not be the one asked for.
+  relayouting_ = true;
+  verticalScrollBar()->setValue(pages_[index].top);
+  relayouting_ = false;
+  SetCurrentPage(index);
+  ScheduleRendering();
+  viewport()->update();
+}
+
+void PageView::UpdateCurrentPage() {
+  SetCurrentPage(PageNearest(verticalScrollBar()->value() + viewport()->height() / 2));
+}
+
+void PageView::SetCurrentPage(int index) {
+  if (index != currentPage_) {
+    currentPage_ = index;
+    emit currentPageChanged(index);
+  }
+}
+
+void PageView::scrollContentsBy(int, int) {
+  if (!relayouting_) {
+    UpdateCurrentPage();
+    ScheduleRendering();
+  }
+  viewport()->update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Relayout();
+}
+
+void PageView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageDown:
+      GoToPage(std::min(currentPage_ + 1, PageCount() - 1));
+      break;
+    case Qt::Key_PageUp:
+      GoToPage(std::max(currentPage_ - 1, 0));
+      break;
+    case Qt::Key_Home:
+      GoToPage(0);
+      break;
+    case Qt::Key_End:
+      GoToPage(PageCount() - 1);
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+// --- rendering ---
+
+void PageView::ScheduleRendering() {
+  std::vector<PageRenderer::Request> requests;
+  if (source_ && !pages_.empty()) {
+    const int top = verticalScrollBar()->value();
+    const int first = PageNearest(top);
+    const int last = PageNearest(top + viewport()->height());
+    const double pixelRatio = devicePixelRatioF();
+    // Visible pages from the current one outwards, then one on each side.
+    std::vector<int> order;
+    for (int i = first; i <= last; ++i) {
+      order.push_back(i);
+    }
+    const int centre = std::clamp(currentPage_, first, last);
+    std::stable_sort(order.begin(), order.end(),
+                     [centre](int a, int b) { return std::abs(a - centre) < std::abs(b - centre); });
+    if (first > 0) {
+      order.push_back(first - 1);
+    }
+    if (last + 1 < PageCount()) {
+      order.push_back(last + 1);
+    }
+    for (const int index : order) {
+      const auto cached = cache_.find(index);
+      if (cached != cache_.end() && cached->second.generation == generation_) {
+        continue;
+      }
+      const pdf::PageGeometry& geometry = pages_[index].geometry;
+      const double area = geometry.DisplayWidth() * geometry.DisplayHeight();
+      // Far in, the image is rendered coarser and stretched rather than
+      // allocating more than the renderer's limit.
+      const double limit = area > 0 ? std::sqrt(pdf::RenderSource::kMaxPixels / area) * 0.999 : scale_ * pixelRatio;
+      requests.push_back({source_, generation_, index, std::min(scale_ * pixelRatio, limit)});
+    }
+  }
+  renderer_->Want(std::move(requests));
+}
+
+void PageView::OnRendered(quint64 generation, int page, const QImage& image) {
+  if (generation != generation_ || page < 0 || page >= PageCount()) {
+    return;
+  }
+  CacheEntry& entry = cache_[page];
+  cacheBytes_ -= static_cast<std::size_t>(entry.image.sizeInBytes());
+  entry = {image, generation, ++useClock_};
+  cacheBytes_ += static_cast<std::size_t>(image.sizeInBytes());
+  EvictOverBudget();
+  viewport()->update(PageRect(page));
+  emit pageRendered(page);
+}
+
+void PageView::EvictOverBudget() {
+  while (cacheBytes_ > kCacheBudget && cache_.size() > 1) {
+    const auto oldest = std::min_element(
+        cache_.begin(), cache_.end(), [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    cacheBytes_ -= static_cast<std::size_t>(oldest->second.image.sizeInBytes());
+    cache_.erase(oldest);
+  }
+}
+
+void PageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), kBackground);
+  if (!pages_.empty()) {
+    const int top = verticalScrollBar()->value() + event->rect().top();
+    const int bottom = verticalScrollBar()->value() + event->rect().bottom();
+    const int last = PageNearest(bottom);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = PageNearest(top); i <= last; ++i) {
+      const QRect rect = PageRect(i);
+      if (!rect.intersects(event->rect())) {
+        continue;
+      }
+      painter.setPen(kPageBorder);
+      painter.drawRect(rect.adjusted(-1, -1, 0, 0));
+      const auto cached = cache_.find(i);
+      if (cached != cache_.end() && !cached->second.image.isNull()) {
+        cached->second.lastUse = ++useClock_;
+        painter.drawImage(rect, cached->second.image);
+      } else {
+        painter.fillRect(rect, Qt::white);
+      }
+    }
+  }
+  if (overlay_) {
+    overlay_(painter);
+  }
+}
+
+// --- coordinates ---
+
+std::optional<int> PageView::PageAt(QPoint viewportPos) const {
+  if (pages_.empty()) {
+    return std::nullopt;
+  }
+  const int index = PageNearest(viewportPos.y() + verticalScrollBar()->value());
+  if (PageRect(index).contains(viewportPos)) {
+    return index;
+  }
+  return std::nullopt;
+}
+
+QRect PageView::PageRect(int index) const {
+  if (index < 0 || index >= PageCount()) {
+    return {};
+  }
+  const PageLayout& page = pages_[index];
+  return {PageLeft(index) - horizontalScrollBar()->value(), page.top - verticalScrollBar()->value(), page.width,
+          page.height};
+}
+
+QTransform PageView::UserToPage(const pdf::PageGeometry& g) {
+  // The renderer's own mapping of the crop box for each rotation (clockwise).
+  switch (g.rotation) {
+    case 90:
+      return {0, 1, 1, 0, -g.cropBottom, -g.cropLeft};
+    case 180:
+      return {-1, 0, 0, 1, g.cropRight, -g.cropBottom};
+    case 270:
+      return {0, -1, -1, 0, g.cropTop, g.cropRight};
+    default:
+      return {1, 0, 0, -1, -g.cropLeft, g.cropTop};
+  }
+}
+
+QTransform PageView::UserToViewport(int index) const {
+  const QRect rect = PageRect(index);
+  return UserToPage(pages_[index].geometry) * QTransform::fromScale(scale_, scale_) *
+         QTransform::fromTranslate(rect.left(), rect.top());
+}
+
+QPointF PageView::DeviceToUser(int index, QPointF viewportPos) const {
+  if (index < 0 || index >= PageCount()) {
+    return {};
+  }
+  return UserToViewport(index).inverted().map(viewportPos);
+}
+
+QPointF PageView::UserToDevice(int index, QPointF user) const {
+  if (index < 0 || index >= PageCount()) {
+    return {};
+  }
+  return UserToViewport(index).map(user);
+}
+
+QRectF PageView::DeviceRectToUser(int index, QRect rect) const {
+  if (index < 0 || index >= PageCount()) {
+    return {};
+  }
+  return UserToViewport(index).inverted().mapRect(QRectF(rect)).normalized();
+}
+
+void PageView::SetOverlayPainter(std::function<void(QPainter&)> painter) {
+  overlay_ = std::move(painter);
+  viewport()->update();
+}
+
+void PageView::UpdateOverlay() {
+  viewport()->update();
+}
+
+}  // namespace gui

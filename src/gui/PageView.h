@@ -1,0 +1,155 @@
+#pragma once
+
+#include "pdf/RenderSource.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QTransform>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+namespace gui {
+
+class PageRenderer;
+
+// The page view: every page of a document in one vertical column, centred on a
+// grey background.
+//
+// Painting never waits for rendering: pages are rendered on one worker thread
+// (PageRenderer) and a page without its image yet is painted as blank paper.
+// Only the visible pages and one on each side are asked for; images are cached
+// up to a memory budget, least recently painted first out.
+//
+// Coordinates: "device" positions are viewport pixels; "user" positions are
+// the page's default user space in points, as the renderer maps them (crop box
+// origin and page rotation honoured).
+class PageView : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  enum class ZoomMode { kFitPage, kFitWidth, kPercent };
+
+  static constexpr double kMinPercent = 10;
+  static constexpr double kMaxPercent = 1600;
+
+  explicit PageView(QWidget* parent = nullptr);
+  ~PageView() override;
+
+  // The first source shows page 0. A later one (a new snapshot of a changed
+  // document) keeps the current page and zoom and re-renders what is visible.
+  void SetSource(std::shared_ptr<const pdf::RenderSource> source);
+  const std::shared_ptr<const pdf::RenderSource>& Source() const { return source_; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+
+  // percent is used by kPercent only and kept within [kMinPercent, kMaxPercent].
+  void SetZoom(ZoomMode mode, double percent = 100);
+  ZoomMode Mode() const { return mode_; }
+  // Viewport pixels per point; 100 % is the widget's logical DPI over 72.
+  double Scale() const { return scale_; }
+  double Percent() const;
+  // The next zoom step above or below the present zoom, as a percentage.
+  void ZoomIn();
+  void ZoomOut();
+
+  // The page covering the viewport's vertical centre line (or the nearest);
+  // -1 without pages.
+  int CurrentPage() const { return currentPage_; }
+  // Scrolls so that the page's top is at the viewport's top (as far as the
+  // scroll range allows) and makes it the current page.
+  void GoToPage(int index);
+
+  // --- for interactive tools (they install their own event filter on viewport()) ---
+  std::optional<int> PageAt(QPoint viewportPos) const;
+  // The page in viewport coordinates; an empty rectangle for a bad index.
+  QRect PageRect(int index) const;
+  QPointF DeviceToUser(int index, QPointF viewportPos) const;
+  QPointF UserToDevice(int index, QPointF user) const;
+  // The user-space rectangle covering a viewport rectangle, normalised.
+  QRectF DeviceRectToUser(int index, QRect rect) const;
+  // Called with the viewport's painter at the end of every paint.
+  void SetOverlayPainter(std::function<void(QPainter&)> painter);
+  void UpdateOverlay();
+
+signals:
+  void currentPageChanged(int index);
+  // A page's image for the present source and zoom has arrived and is shown.
+  void pageRendered(int index);
+  void zoomChanged();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  struct PageLayout {
+    pdf::PageGeometry geometry;
+    int top = 0;  // content y of the page's top edge
+    int width = 0;
+    int height = 0;
+  };
+  struct CacheEntry {
+    QImage image;  // null when the page could not be rendered
+    quint64 generation = 0;
+    std::uint64_t lastUse = 0;
+  };
+
+  // Where the current page sits in the viewport, kept across relayouts.
+  struct Anchor {
+    int page = -1;
+    double fraction = 0;              // of the page's height above the viewport's top
+    double horizontalFraction = 0.5;  // of the content width at the viewport's centre
+  };
+
+  double BaseScale() const;
+  double FitScale() const;
+  Anchor CaptureAnchor() const;
+  // Recomputes scale and page positions, keeping the current page where it is.
+  void Relayout();
+  void Relayout(const Anchor& anchor);
+  void LayoutPass(const Anchor& anchor);
+  int ContentWidth() const;
+  int PageLeft(int index) const;  // content x
+  int PageNearest(int contentY) const;
+  void UpdateCurrentPage();
+  void SetCurrentPage(int index);
+  void ScheduleRendering();
+  void OnRendered(quint64 generation, int page, const QImage& image);
+  void EvictOverBudget();
+  // User space to the displayed page's points (origin top left, y down).
+  static QTransform UserToPage(const pdf::PageGeometry& geometry);
+  QTransform UserToViewport(int index) const;
+
+  std::shared_ptr<const pdf::RenderSource> source_;
+  std::vector<PageLayout> pages_;
+  int contentHeight_ = 0;
+  int maxPageWidth_ = 0;
+  ZoomMode mode_ = ZoomMode::kFitWidth;
+  double percent_ = 100;
+  double scale_ = 1;
+  int currentPage_ = -1;
+  bool relayouting_ = false;
+  bool relayoutAgain_ = false;
+
+  // Bumped whenever the source or the scale changes; results of older
+  // generations are stale.
+  quint64 generation_ = 1;
+  std::unordered_map<int, CacheEntry> cache_;
+  std::size_t cacheBytes_ = 0;
+  std::uint64_t useClock_ = 0;
+  std::unique_ptr<PageRenderer> renderer_;
+  std::function<void(QPainter&)> overlay_;
+};
+
+}  // namespace gui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace poppler {
+class document;
+}
+
+namespace pdf {
+
+// The geometry of one page as it is displayed: the crop box in default user
+// space (points) and the page's /Rotate normalised to 0, 90, 180 or 270.
+struct PageGeometry {
+  double cropLeft = 0, cropBottom = 0, cropRight = 0, cropTop = 0;
+  int rotation = 0;
+
+  // The displayed size in points, rotation applied.
+  double DisplayWidth() const { return rotation % 180 == 0 ? cropRight - cropLeft : cropTop - cropBottom; }
+  double DisplayHeight() const { return rotation % 180 == 0 ? cropTop - cropBottom : cropRight - cropLeft; }
+};
+
+// A rendered page: rows of 32-bit pixels, each a native-endian 0xAARRGGBB
+// word with premultiplied colour (what QImage::Format_ARGB32_Premultiplied
+// expects).
+struct Raster {
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes per row
+  std::vector<std::uint8_t> pixels;
+};
+
+// An immutable snapshot of a document for display: the bytes poppler reads
+// and every page's geometry, read once at load. A changed document is shown by
+// taking a new snapshot (Document::WriteToBuffer), never by changing this one.
+//
+// Threads: PageCount and Geometry may be called from any thread. RenderPage
+// calls on one source must come from one thread at a time (poppler keeps
+// per-document parsing state); the page view serialises them on its single
+// render thread.
+class RenderSource {
+public:
+  // Raise host::HostError (kErrFileOpen, kErrBadPassword or kErrBadPdf) with a
+  // message naming the file when poppler cannot load it.
+  static std::shared_ptr<RenderSource> FromFile(const std::string& path, const std::optional<std::string>& password);
+  static std::shared_ptr<RenderSource> FromBytes(std::string bytes);
+
+  ~RenderSource();
+  RenderSource(const RenderSource&) = delete;
+  RenderSource& operator=(const RenderSource&) = delete;
+
+  int PageCount() const { return static_cast<int>(geometry_.size()); }
+  // Raises kErrBadParameter when index is out of range.
+  const PageGeometry& Geometry(int index) const;
+
+  // The largest raster RenderPage makes (128 MiB of pixels); callers that zoom
+  // far in lower the scale to stay within it.
+  static constexpr double kMaxPixels = 32.0 * 1024 * 1024;
+
+  // The page at `scale` device pixels per point on white paper, anti-aliased,
+  // its rotation applied; the size is the displayed size times scale, rounded.
+  // Raises kErrBadParameter for a bad index, a scale that is not positive or a
+  // raster over kMaxPixels, kErrGeneral when poppler fails.
+  Raster RenderPage(int index, double scale) const;
+
+private:
+  struct Key {};  // lets only the factories construct
+
+public:
+  RenderSource(Key, std::string bytes);
+
+private:
+  static std::shared_ptr<RenderSource> Load(std::string bytes, const std::optional<std::string>& password,
+                                            const std::string& name);
+
+  // poppler reads from this buffer for the life of the document.
+  std::string bytes_;
+  std::unique_ptr<poppler::document> document_;
+  std::vector<PageGeometry> geometry_;
+};
+
+}  // namespace pdf

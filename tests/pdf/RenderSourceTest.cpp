@@ -1,0 +1,162 @@
+#include "fixtures/Fixtures.h"
+#include "host/HostError.h"
+#include "pdf/Document.h"
+#include "pdf/RenderSource.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t PixelAt(const pdf::Raster& raster, int x, int y) {
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, raster.pixels.data() + static_cast<std::ptrdiff_t>(y) * raster.stride + x * 4, 4);
+  return pixel;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct GeometryCase {
+  fixtures::Rect media;
+  std::optional<fixtures::Rect> crop;
+  int rotate;
+  pdf::PageGeometry expected;
+};
+
+TEST(RenderSource, ReadsCropBoxAndNormalisedRotationOfEveryPage) {
+  const GeometryCase cases[] = {
+      {fixtures::kLetter, std::nullopt, 0, {0, 0, 612, 792, 0}},
+      {{0, 0, 400, 300}, fixtures::Rect{50, 30, 350, 280}, 90, {50, 30, 350, 280, 90}},
+      {{-100, -50, 300, 250}, std::nullopt, 180, {-100, -50, 300, 250, 180}},
+      {fixtures::kLetter, std::nullopt, -90, {0, 0, 612, 792, 270}},
+      {fixtures::kLetter, std::nullopt, 450, {0, 0, 612, 792, 90}},
+      // A crop box reaching past the media box shows only the media box.
+      {{0, 0, 200, 200}, fixtures::Rect{100, -50, 300, 150}, 0, {100, 0, 200, 150, 0}},
+  };
+  fixtures::Document doc;
+  for (const GeometryCase& c : cases) {
+    fixtures::Page page = doc.AddPage(c.media).Rotate(c.rotate);
+    if (c.crop) {
+      page.CropBox(*c.crop);
+    }
+  }
+  const auto source = pdf::RenderSource::FromBytes(doc.WriteToString());
+  ASSERT_EQ(source->PageCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < source->PageCount(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    const pdf::PageGeometry& got = source->Geometry(i);
+    const pdf::PageGeometry& want = cases[i].expected;
+    EXPECT_DOUBLE_EQ(got.cropLeft, want.cropLeft);
+    EXPECT_DOUBLE_EQ(got.cropBottom, want.cropBottom);
+    EXPECT_DOUBLE_EQ(got.cropRight, want.cropRight);
+    EXPECT_DOUBLE_EQ(got.cropTop, want.cropTop);
+    EXPECT_EQ(got.rotation, want.rotation);
+  }
+  EXPECT_THROW(source->Geometry(source->PageCount()), host::HostError);
+}
+
+TEST(RenderSource, RendersOpaquePremultipliedPixelsOnWhitePaperWithTheRotationApplied) {
+  // A black square in the lower left corner of a landscape crop box, the page
+  // turned a quarter clockwise: the square lands in the upper left.
+  fixtures::Document doc;
+  doc.AddPage({0, 0, 400, 300}).CropBox({100, 50, 400, 250}).Rotate(90).Content("0 g 100 50 40 40 re f");
+  const auto source = pdf::RenderSource::FromBytes(doc.WriteToString());
+
+  const double scale = 1.5;
+  const pdf::Raster raster = source->RenderPage(0, scale);
+  EXPECT_EQ(raster.width, std::lround(200 * scale));
+  EXPECT_EQ(raster.height, std::lround(300 * scale));
+  EXPECT_EQ(raster.stride, raster.width * 4);
+  ASSERT_EQ(raster.pixels.size(), static_cast<std::size_t>(raster.stride) * raster.height);
+  for (int y = 0; y < raster.height; ++y) {
+    for (int x = 0; x < raster.width; ++x) {
+      ASSERT_EQ(PixelAt(raster, x, y) >> 24, 0xffU) << "not opaque at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(PixelAt(raster, 30, 30), 0xff000000U);   // inside the square
+  EXPECT_EQ(PixelAt(raster, 70, 70), 0xffffffffU);   // paper beside it
+  EXPECT_EQ(PixelAt(raster, 30, 400), 0xffffffffU);  // the lower left stays white
+  EXPECT_EQ(PixelAt(raster, 270, 30), 0xffffffffU);  // so does the upper right
+
+  EXPECT_THROW(source->RenderPage(1, scale), host::HostError);
+  EXPECT_THROW(source->RenderPage(0, 0), host::HostError);
+  EXPECT_THROW(source->RenderPage(0, 1e6), host::HostError);
+}
+
+TEST(RenderSource, LoadFailuresNameTheProblem) {
+  const fs::path dir = testing_support::TestOutputDir("RenderSource.LoadFailures");
+  const fs::path garbage = dir / "garbage.pdf";
+  std::ofstream(garbage) << "this is not a PDF file";
+  fixtures::Document locked;
+  locked.AddPage(fixtures::kLetter);
+  locked.Encrypt({"user-secret", "owner-secret"});
+  const fs::path encrypted = dir / "encrypted.pdf";
+  locked.Write(encrypted);
+
+  struct Case {
+    fs::path file;
+    std::optional<std::string> password;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir / "missing.pdf", std::nullopt, host::kErrFileOpen,
+       "cannot open '" + (dir / "missing.pdf").string() + "': no such file"},
+      {dir, std::nullopt, host::kErrFileOpen, "cannot open '" + dir.string() + "': not a regular file"},
+      {garbage, std::nullopt, host::kErrBadPdf,
+       "cannot display '" + garbage.string() + "': it is not a PDF file poppler can read"},
+      {encrypted, std::nullopt, host::kErrBadPassword,
+       "cannot display '" + encrypted.string() + "': it is encrypted and needs a password"},
+      {encrypted, "guess", host::kErrBadPassword,
+       "cannot display '" + encrypted.string() + "': it is encrypted and the password is wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    try {
+      pdf::RenderSource::FromFile(c.file.string(), c.password);
+      ADD_FAILURE() << "loaded";
+    } catch (const host::HostError& e) {
+      EXPECT_EQ(e.Code(), c.code);
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_EQ(pdf::RenderSource::FromFile(encrypted.string(), "user-secret")->PageCount(), 1);
+  EXPECT_THROW(pdf::RenderSource::FromBytes("%PDF-1.4 and nothing else"), host::HostError);
+}
+
+TEST(DocumentWriteToBuffer, HoldsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone) {
+  const fs::path dir = testing_support::TestOutputDir("DocumentWriteToBuffer.Holds");
+  const fs::path original = dir / "original.pdf";
+  fixtures::SampleDocument().Write(original);
+  const std::string before = ReadAll(original);
+
+  auto doc = pdf::Document::Open(original.string(), std::nullopt);
+  doc->DeletePages(1, 1);
+  doc->MarkModified();
+  const std::string bytes = doc->WriteToBuffer();
+  EXPECT_EQ(doc->Path(), original.string());
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(ReadAll(original), before);
+
+  const auto source = pdf::RenderSource::FromBytes(bytes);
+  EXPECT_EQ(source->PageCount(), 2);
+  // The third page of the sample is the landscape one.
+  EXPECT_GT(source->Geometry(1).DisplayWidth(), source->Geometry(1).DisplayHeight());
+
+  const fs::path saved = dir / "saved.pdf";
+  doc->Save(saved.string());
+  EXPECT_EQ(ReadAll(saved), bytes);
+}
+
+}  // namespace
