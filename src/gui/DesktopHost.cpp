@@ -137,7 +137,7 @@ MainWindow* DesktopHost::WindowOf(host::AVDoc handle) const {
 
 void DesktopHost::Activated(MainWindow* window) {
   const auto at = std::find(windows_.begin(), windows_.end(), window);
-  if (at == windows_.end() || at == windows_.begin()) {
+  if (at == windows_.end()) {
     return;
   }
   std::rotate(windows_.begin(), at, at + 1);

@@ -193,7 +193,7 @@ host::AVDevRect ToolSurface::DragRect(int x, int y) {
   loop.exec();
   viewport->removeEventFilter(&tracker);
   pressed_ = false;
-  return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+  return {rect.left(), rect.top(), rect.right(), rect.bottom()};
 }
 
 host::ASFixedPoint ToolSurface::DeviceToPage(int x, int y) const {

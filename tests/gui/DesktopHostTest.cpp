@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -53,14 +54,14 @@ QColor ShownColour(gui::PageView& view, int page) {
   view.GoToPage(page);
   const QRect rect = view.PageRect(page);
   QColor colour;
-  QTRY_VERIFY_WITH_TIMEOUT(
+  const bool shown = QTest::qWaitFor(
       [&] {
         const QImage shot = view.viewport()->grab().toImage();
         colour = shot.pixelColor(rect.center());
-        return colour != Qt::white && colour.isValid();
-      }(),
+        return colour.isValid() && colour != QColor(Qt::white);
+      },
       10000);
-  return colour;
+  return shown ? colour : QColor();
 }
 
 bool Near(const QColor& a, const QColor& b) {
@@ -187,6 +188,13 @@ private slots:
   void initTestCase() {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("gui-config").string()));
     dir_ = testing_support::TestOutputDir("desktop-host");
+  }
+
+  // A modal watcher a failed test left behind must not answer the next test's.
+  void cleanup() {
+    for (QTimer* watcher : qApp->findChildren<QTimer*>(gui_test::kModalWatcher)) {
+      watcher->deleteLater();
+    }
   }
 
   void extensionsMenuAndToolbarAsThePluginBuildsThem() {
@@ -346,15 +354,20 @@ private slots:
     const QRect page0 = pages.PageRect(0);
     const QPoint from = page0.topLeft() + QPoint(20, 30);
     const QPoint to = page0.topLeft() + QPoint(120, 90);
+    const QRectF expected = pages.DeviceRectToUser(0, QRect(from, to));
     QTimer::singleShot(50, viewport, [viewport, to] {
       Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
       Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     });
     Send(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(gLog.dragged, (host::AVDevRect{from.x(), from.y(), to.x(), to.y()}));
+    QVERIFY2(gLog.dragged == (host::AVDevRect{from.x(), from.y(), to.x(), to.y()}),
+             qPrintable(QStringLiteral("dragged %1,%2 %3,%4")
+                            .arg(gLog.dragged.left)
+                            .arg(gLog.dragged.top)
+                            .arg(gLog.dragged.right)
+                            .arg(gLog.dragged.bottom)));
     QCOMPARE(gLog.page, 0);
-    const QRectF expected = pages.DeviceRectToUser(0, QRect(from, to));
-    QCOMPARE(host::FixedToDouble(gLog.draggedOnPage.left), expected.left());
+    QVERIFY(std::abs(host::FixedToDouble(gLog.draggedOnPage.left) - expected.left()) < 0.01);
     QVERIFY(std::abs(host::FixedToDouble(gLog.draggedOnPage.top) - expected.bottom()) < 0.01);
     QVERIFY(std::abs(host::FixedToDouble(gLog.draggedOnPage.right) - expected.right()) < 0.01);
 

@@ -11,11 +11,14 @@
 
 namespace gui_test {
 
+inline const QString kModalWatcher = QStringLiteral("modal-watcher");
+
 // Runs `handle` on the next modal window that opens (a dialog or a message
 // box), from inside its own event loop; polls until one shows or the time runs
 // out.
 inline void OnNextModal(std::function<void(QWidget*)> handle, int timeoutMs = 10000) {
   auto* timer = new QTimer(qApp);
+  timer->setObjectName(kModalWatcher);
   auto elapsed = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, handle = std::move(handle), timeoutMs] {
     *elapsed += 20;
