@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QWidget>
 
 #include <limits>
 
@@ -13,6 +14,8 @@ QLineEdit* NewIntegerEdit(const char* objectName, int value, QWidget* parent) {
   edit->setObjectName(objectName);
   // The smallest int is left out so that every number read has an index one below it.
   edit->setValidator(new QIntValidator(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max(), edit));
+  // Wide enough for a page number, not for a sentence.
+  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000000")));
   return edit;
 }
 
@@ -38,6 +41,10 @@ void FillValueList(QComboBox& list, const std::vector<ValueListEntry>& entries, 
 
 int SelectedValue(const QComboBox& list, int none) {
   return list.currentIndex() >= 0 ? list.currentData().toInt() : none;
+}
+
+int TextWidth(const QWidget& widget, int characters) {
+  return widget.fontMetrics().averageCharWidth() * characters;
 }
 
 std::vector<ValueListEntry> PageSubsetEntries() {

@@ -28,5 +28,9 @@ void FillValueList(QComboBox& list, const std::vector<ValueListEntry>& entries, 
 // The value of the selected entry; `none` when nothing is selected.
 int SelectedValue(const QComboBox& list, int none);
 
+// The width of `characters` average characters in the widget's font: text
+// blocks are given a width of their own so that they wrap to a readable shape.
+int TextWidth(const QWidget& widget, int characters);
+
 // The page-subset list: "All Pages", "Odd Pages Only", "Even Pages Only".
 std::vector<ValueListEntry> PageSubsetEntries();

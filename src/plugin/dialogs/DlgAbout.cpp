@@ -1,5 +1,6 @@
 #include "dialogs/DlgAbout.h"
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/PluginMessage.h"
 
 #include <QDialogButtonBox>
@@ -46,12 +47,15 @@ CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent) {
       this);
   description->setObjectName("description");
   description->setWordWrap(true);
+  description->setMinimumWidth(TextWidth(*description, 55));
+  layout->addSpacing(description->fontMetrics().height() / 2);
   layout->addWidget(description);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->setObjectName("buttons");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ShowAbout() {

@@ -59,6 +59,7 @@ CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, 
       information);
   text->setObjectName("informationText");
   text->setWordWrap(true);
+  text->setMinimumWidth(TextWidth(*text, 60));
   (new QVBoxLayout(information))->addWidget(text);
   layout->addWidget(information);
 
@@ -69,6 +70,8 @@ CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, 
   scale_->setObjectName("scaleFactor");
   scale_->setEditable(true);
   scale_->setInsertPolicy(QComboBox::NoInsert);
+  // Room for a factor of several thousand percent with its decimal.
+  scale_->setMinimumContentsLength(9);
   scale_->addItems({"25.0", "50.0", "75.0", "125.0", "150.0", "175.0", "200.0"});
   scale_->setCurrentIndex(-1);
   scale_->setEditText(QString::fromStdString(ScalePercentText(settings.ScaleX)));
@@ -90,7 +93,7 @@ CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, 
   anchorLabel->setBuddy(anchor_);
   grid->addWidget(anchorLabel, 1, 0);
   grid->addWidget(anchor_, 1, 1, 1, 2);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
   layout->addWidget(parameters);
 
   range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,

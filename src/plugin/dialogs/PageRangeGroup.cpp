@@ -43,8 +43,8 @@ CPageRangeGroup::CPageRangeGroup(Options options, int selection, int first, int 
   grid_->addWidget(from_, row, 1);
   grid_->addWidget(toLabel, row, 2);
   grid_->addWidget(to_, row, 3);
-  grid_->setColumnStretch(1, 1);
-  grid_->setColumnStretch(3, 1);
+  // The numbers keep their width; what is left goes to an empty last column.
+  grid_->setColumnStretch(4, 1);
 
   if (selection == kSelectPageRange) {
     range_->setChecked(true);
