@@ -118,6 +118,19 @@ host::ParamDict Dict(const OperationSettings& settings) {
   return dict;
 }
 
+// Notes whether the host's wait cursor is on whenever an engine starts
+// reporting progress.
+struct WaitCursorProbe : pdf::ProgressSink {
+  explicit WaitCursorProbe(pdf::HeadlessView& v) : view(v) {}
+  void Begin() override {
+    ++begun;
+    alwaysOn = alwaysOn && view.WaitCursorOn();
+  }
+  pdf::HeadlessView& view;
+  int begun = 0;
+  bool alwaysOn = true;
+};
+
 OperationSettings RangeSettings(int selection, int start, int last) {
   OperationSettings settings;
   settings.PageSelection = selection;
@@ -551,7 +564,11 @@ private slots:
       Click(dialog.findChild<QRadioButton*>("allPages"));
       Click(Button(dialog, QDialogButtonBox::Ok));
     });
+    WaitCursorProbe probe(View());
+    View().SetProgressSink(&probe);
     QVERIFY(Execute("KRVO:LeaforaReverse"));
+    View().SetProgressSink(nullptr);
+    QVERIFY(probe.begun > 0 && probe.alwaysOn);
     QCOMPARE(openedFrom, QString("2"));
     QVERIFY(Order(doc) == (std::vector<int>{order[3], order[2], order[1], order[0]}));
     QCOMPARE(Stored("Reverse").PageSelection, 0);
