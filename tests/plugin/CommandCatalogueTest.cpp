@@ -1,12 +1,16 @@
 // The plug-in's menu, toolbar, help and about entries as the headless host
-// records them; enable states with and without a document; the pre-checks and
-// the page-rotation buttons.
+// records them; enable states with and without a document; the pre-checks, the
+// page-rotation buttons, and the dialog commands on a host without a screen.
 
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "fixtures/Fixtures.h"
+#include "host/Batch.h"
+#include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
+#include "settings/OperationSettings.h"
+#include "shell/LeaforaApp.h"
 #include "shell/PlugInMain.h"
 #include "support/TestPaths.h"
 
@@ -227,6 +231,48 @@ TEST_F(CommandCatalogue, PreChecksRefuseOldHostsAndLockedDocuments) {
   OpenWindow(locked->build({}), "locked.pdf");
   ASSERT_TRUE(Ui().FindButton("KRVO:LeaforaxRotateRight")->Execute());
   EXPECT_EQ(host_->View().Alerts(), (std::vector<std::string>{"Security settings do not permit document editing."}));
+}
+
+// The command-line host has no screen for a dialog: a dialog command stops as
+// if the dialog were cancelled, and the about entry shows nothing.
+TEST_F(CommandCatalogue, DialogCommandsWithoutAScreenStopWithoutChange) {
+  Load();
+  host::AVDoc window = OpenWindow(Pages(3), "three.pdf");
+  host::PDDoc doc = host_->View().GetPDDoc(window);
+  auto order = [&] {
+    std::vector<int> numbers;
+    for (int i = 0; i < host_->PDModel().GetNumPages(doc); ++i) {
+      host::PDPage page = host_->PDModel().AcquirePage(doc, i);
+      numbers.push_back(host_->Cos().GetObjectNumber(host_->PDModel().GetPageCosObj(page)));
+      host_->PDModel().ReleasePage(page);
+    }
+    return numbers;
+  };
+  const std::vector<int> before = order();
+  auto stored = [](const char* section) {
+    host::ParamDict dict;
+    TheApp().Settings().Record(section).WriteToDict(&dict);
+    return dict;
+  };
+  TheApp().Settings().Record("Reverse") = OperationSettings();
+  TheApp().Settings().Record("ScaleSettings") = OperationSettings();
+  const host::ParamDict reverse = stored("Reverse");
+  const host::ParamDict scale = stored("ScaleSettings");
+
+  ASSERT_TRUE(Ui().FindItem("KRVO:LeaforaReverse")->Execute());
+  ASSERT_TRUE(Ui().FindButton("KRVO:LeaforaxScaleContent")->Execute());
+  ASSERT_TRUE(Ui().FindItem("KRVO:AboutLeafora")->Execute());
+  EXPECT_EQ(order(), before);
+  EXPECT_TRUE(host_->View().Alerts().empty());
+  EXPECT_FALSE(host_->View().WaitCursorOn());
+  EXPECT_EQ(stored("Reverse"), reverse);
+  EXPECT_EQ(stored("ScaleSettings"), scale);
+
+  for (const char* command : {"KRVO_LeaforaReversePageOrderCommand", "KRVO_LeaforaScaleCommand"}) {
+    SCOPED_TRACE(command);
+    std::unique_ptr<pdf::BatchStep> step = host_->Batch().CreateStep(command);
+    EXPECT_EQ(host_->Batch().ShowDialog(*step), host::kCommandCancelled);
+  }
 }
 
 TEST_F(CommandCatalogue, MissingHostMenusAreSkipped) {

@@ -1,6 +1,9 @@
 #include "batch/BatchCatalogue.h"
 
 #include "batch/BatchCommand.h"
+#include "dialogs/DlgReversePageOrder.h"
+#include "dialogs/DlgScalePage.h"
+#include "dialogs/SettingsDialog.h"
 #include "docmodel/AcrobatDoc.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/ScalePageContent.h"
@@ -11,20 +14,31 @@ namespace {
 constexpr const char* kGroupTitle = "Leaforax Plug-in";
 
 // The pattern every settings-record command follows: defaults from a new
-// record, and the engine run on the step's document with the step's record.
+// record, the command's dialog on the step's record, and the engine run on the
+// step's document with the step's record.
 class CSettingsBatchCommand : public CBatchCommand {
 public:
   using Engine = bool (*)(OperationSettings&, CAcrobatDoc&);
+  using Editor = bool (*)(OperationSettings&, bool batchMode);
 
-  CSettingsBatchCommand(const char* title, Engine engine) : engine_(engine) {
+  CSettingsBatchCommand(const char* title, Engine engine, Editor editor) : engine_(engine), editor_(editor) {
     SetGroupTitle(kGroupTitle);
     SetTitles(title, title);
   }
 
   void BuildDefaultParams(host::ParamDict& defaults) override { OperationSettings().WriteToDict(&defaults); }
 
-  // The parameter dialogs need a screen; the desktop host supplies them.
-  int EditParamsInDialog(host::ParamDict&) override { return 0; }
+  // The dialog in batch mode: no current page, no document to check page
+  // numbers against. Without a screen it answers as if cancelled.
+  int EditParamsInDialog(host::ParamDict& params) override {
+    OperationSettings settings;
+    settings.ReadFromDict(&params);
+    if (!editor_(settings, true)) {
+      return 0;
+    }
+    settings.WriteToDict(&params);
+    return 1;
+  }
 
   bool RunOnDocument(host::AVCommand step, host::PDDoc doc, const host::ParamDict& params,
                      const host::ProgressMonitor* monitor) override {
@@ -39,15 +53,17 @@ public:
 
 private:
   Engine engine_;
+  Editor editor_;
 };
 
 CSettingsBatchCommand& ScaleContentCommand() {
-  static CSettingsBatchCommand command("Scale Page Content", &ScalePageContent);
+  static CSettingsBatchCommand command("Scale Page Content", &ScalePageContent, &EditSettingsInDialog<CDlgScalePage>);
   return command;
 }
 
 CSettingsBatchCommand& ReverseOrderCommand() {
-  static CSettingsBatchCommand command("Reverse Page Order", &ReversePageOrder);
+  static CSettingsBatchCommand command("Reverse Page Order", &ReversePageOrder,
+                                       &EditSettingsInDialog<CDlgReversePageOrder>);
   return command;
 }
 

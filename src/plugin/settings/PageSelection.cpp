@@ -1,5 +1,6 @@
 #include "settings/PageSelection.h"
 
+#include "dialogs/PluginMessage.h"
 #include "docmodel/AcrobatDoc.h"
 #include "host/HostError.h"
 #include "shell/HostBinding.h"
@@ -36,15 +37,6 @@ std::optional<int> CurrentPageOf(host::PDDoc doc) {
         return std::optional<int>(view.GetCurrentPage(window));
       },
       std::optional<int>());
-}
-
-void ShowMessage(const std::string& text) {
-  host::Guarded(
-      [&text] {
-        plugin::AcroView().Alert(text);
-        return true;
-      },
-      false);
 }
 
 std::string PageBeyondDocument(int pageNumber, int pageCount) {
@@ -203,7 +195,7 @@ bool ValidatePageNumber(int pageNumber, bool checkDocument) {
     problem = PageNumberProblem(pageNumber, ActiveDocumentPageCount());
   }
   if (problem) {
-    ShowMessage(*problem);
+    ShowPluginMessage(*problem);
     return false;
   }
   return true;
@@ -215,7 +207,7 @@ bool ValidatePageRange(int firstPage, int lastPage, bool checkDocument) {
     problem = PageRangeProblem(firstPage, lastPage, ActiveDocumentPageCount());
   }
   if (problem) {
-    ShowMessage(*problem);
+    ShowPluginMessage(*problem);
     return false;
   }
   return true;

@@ -66,8 +66,9 @@ enum class PanelRangeChoice { kCurrentPageOnly, kAllPages, kCurrentToLast, kCurr
 std::optional<ToolPageRange> ToolPageRangeFromPanel(PanelRangeChoice choice, int currentPage, int pageCount,
                                                     int pageNumber, int subset);
 
-// Dialog checks of one-based page numbers. Failures show their message through
-// the host's alert service and answer false. `checkDocument` is off in batch mode.
+// Dialog checks of one-based page numbers. Failures show their message in the
+// plug-in's message box (the host's alert service when there is no screen) and
+// answer false. `checkDocument` is off in batch mode.
 bool ValidatePageNumber(int pageNumber, bool checkDocument);
 bool ValidatePageRange(int firstPage, int lastPage, bool checkDocument);
 

@@ -3,6 +3,7 @@
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "host/HostError.h"
+#include "settings/OperationSettings.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -85,6 +86,23 @@ const Entry* NewEntry(Command command, bool always) {
   return &EntryStore().emplace_back(Entry{command, always});
 }
 
+// The host's wait cursor for the life of the object: it comes back even when
+// an engine lets an error through.
+class WaitCursor {
+public:
+  WaitCursor() { AcroView().SetWaitCursor(true); }
+  ~WaitCursor() {
+    host::Guarded(
+        [] {
+          AcroView().SetWaitCursor(false);
+          return true;
+        },
+        false);
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace
 
 void SetCommandHandler(Command command, CommandHandler handler) {
@@ -120,6 +138,27 @@ bool CheckHostVersion() {
     return false;
   }
   return true;
+}
+
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine) {
+  if (!CheckEditableDocument()) {
+    return;
+  }
+  OperationSettings& stored = TheApp().Settings().Record(section);
+  OperationSettings edited = stored;
+  if (!edit(edited, false)) {
+    return;
+  }
+  stored = edited;
+  bool done = false;
+  {
+    const WaitCursor cursor;
+    CAcrobatDoc doc(true);
+    done = engine(stored, doc);
+  }
+  if (!done) {
+    AcroView().Alert("Program error. Operation did not complete succesefully.");
+  }
 }
 
 void RotateCurrentPage(bool left) {

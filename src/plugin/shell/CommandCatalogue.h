@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string_view>
+
+class CAcrobatDoc;
+struct OperationSettings;
+
 // What the user sees of the plug-in in the host: its menu under "Extensions",
 // its toolbar, and the help and about entries; the enable test and the
 // pre-checks every command runs first.
@@ -51,6 +56,19 @@ bool IsDocumentActive();
 bool CheckEditableDocument();
 // The pre-check of the multi-file commands and duplicate detection.
 bool CheckHostVersion();
+
+// How a command lets the user edit its settings record: true on OK with the
+// record edited; false leaves it as it was. `batchMode` is false from the menu.
+using SettingsEditor = bool (*)(OperationSettings& settings, bool batchMode);
+// An operation's engine: true when it completed.
+using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
+
+// The path of the commands that edit the active document through a settings
+// dialog: the pre-check, the dialog on a copy of the record stored under
+// `section` (kept only on OK, before the engine runs, so a failed run still
+// keeps the choices), then the engine on the active document under the wait
+// cursor, and the program-error alert when it fails.
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine);
 
 // Turns the page the active window shows a quarter left or right.
 void RotateCurrentPage(bool left);

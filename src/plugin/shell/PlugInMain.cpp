@@ -2,7 +2,13 @@
 
 #include "batch/BatchCatalogue.h"
 #include "batch/BatchCommand.h"
+#include "dialogs/DlgAbout.h"
+#include "dialogs/DlgReversePageOrder.h"
+#include "dialogs/DlgScalePage.h"
+#include "dialogs/SettingsDialog.h"
 #include "host/HostError.h"
+#include "ops/structure/ReversePageOrder.h"
+#include "ops/transform/ScalePageContent.h"
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
@@ -69,6 +75,13 @@ bool Initialize() {
   SetCommandHandler(Command::kRotatePageLeft, [] { RotateCurrentPage(true); });
   SetCommandHandler(Command::kRotatePageRight, [] { RotateCurrentPage(false); });
   SetCommandHandler(Command::kHelp, &ShowHelp);
+  SetCommandHandler(Command::kAbout, &ShowAbout);
+  SetCommandHandler(Command::kReversePageOrder, [] {
+    RunSettingsCommand("Reverse", &EditSettingsInDialog<CDlgReversePageOrder>, &ReversePageOrder);
+  });
+  SetCommandHandler(Command::kScaleContent, [] {
+    RunSettingsCommand("ScaleSettings", &EditSettingsInDialog<CDlgScalePage>, &ScalePageContent);
+  });
   host::Guarded(
       [] {
         BuildMenu();

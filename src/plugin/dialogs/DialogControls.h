@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// Controls the settings dialogs share.
+
+// A one-line edit for a whole number (the smallest int excepted): keys that
+// cannot make an integer are refused as they are typed.
+QLineEdit* NewIntegerEdit(const char* objectName, int value, QWidget* parent);
+// The edit's number; none when it does not hold an integer, in which case the
+// edit gets the focus with its text selected so that the user can correct it.
+std::optional<int> ReadIntegerEdit(QLineEdit& edit);
+
+// A drop-down list entry: the text shown and the value it stands for.
+struct ValueListEntry {
+  std::string text;
+  int value;
+};
+// Fills a drop-down list and selects the entry whose value is `selected`, or the
+// first entry when none has it.
+void FillValueList(QComboBox& list, const std::vector<ValueListEntry>& entries, int selected);
+// The value of the selected entry; `none` when nothing is selected.
+int SelectedValue(const QComboBox& list, int none);
+
+// The width of `characters` average characters in the widget's font: text
+// blocks are given a width of their own so that they wrap to a readable shape.
+int TextWidth(const QWidget& widget, int characters);
+
+// The page-subset list: "All Pages", "Odd Pages Only", "Even Pages Only".
+std::vector<ValueListEntry> PageSubsetEntries();

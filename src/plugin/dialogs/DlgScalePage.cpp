@@ -1,0 +1,138 @@
+#include "dialogs/DlgScalePage.h"
+
+#include "dialogs/DialogControls.h"
+#include "dialogs/PageRangeGroup.h"
+#include "ops/transform/ScalePageContent.h"
+#include "settings/PageSelection.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+constexpr double kLargestFactor = 100000;
+
+}  // namespace
+
+std::string ScalePercentText(double factor) {
+  // One decimal, whatever the user's locale: "%3.1f" as the C locale writes it.
+  std::array<char, 64> buffer{};
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), factor * 100, std::chars_format::fixed, 1);
+  return ec == std::errc() ? std::string(buffer.data(), end) : std::string("0.0");
+}
+
+double ScaleFactorFromText(const std::string& text) {
+  // The leading number as the C library reads it in the C locale: blanks and a
+  // plus sign before it are skipped, anything after it is ignored.
+  std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string::npos) {
+    return 0;
+  }
+  if (text[start] == '+' && start + 1 < text.size() && text[start + 1] != '-') {
+    ++start;
+  }
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  return ec == std::errc() ? value * 0.01 : 0;
+}
+
+CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, QWidget* parent)
+    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+  setObjectName("CDlgScalePage");
+  setWindowTitle(QStringLiteral("Scale Page Content"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* information = new QGroupBox(QStringLiteral("Information"), this);
+  information->setObjectName("information");
+  auto* text = new QLabel(
+      QStringLiteral("This dialog allows you to enlarge or reduce size of the page content. Some page content can be "
+                     "moved outside of the viewable page area as the result of this operation. Media size is not "
+                     "affected by this operation."),
+      information);
+  text->setObjectName("informationText");
+  text->setWordWrap(true);
+  text->setMinimumWidth(TextWidth(*text, 60));
+  (new QVBoxLayout(information))->addWidget(text);
+  layout->addWidget(information);
+
+  auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
+  parameters->setObjectName("parameters");
+  auto* grid = new QGridLayout(parameters);
+  scale_ = new QComboBox(parameters);
+  scale_->setObjectName("scaleFactor");
+  scale_->setEditable(true);
+  scale_->setInsertPolicy(QComboBox::NoInsert);
+  // Room for a factor of several thousand percent with its decimal.
+  scale_->setMinimumContentsLength(9);
+  scale_->addItems({"25.0", "50.0", "75.0", "125.0", "150.0", "175.0", "200.0"});
+  scale_->setCurrentIndex(-1);
+  scale_->setEditText(QString::fromStdString(ScalePercentText(settings.ScaleX)));
+  auto* scaleLabel = new QLabel(QStringLiteral("Scale factor:"), parameters);
+  scaleLabel->setBuddy(scale_);
+  grid->addWidget(scaleLabel, 0, 0);
+  grid->addWidget(scale_, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("%"), parameters), 0, 2);
+  anchor_ = new QComboBox(parameters);
+  anchor_->setObjectName("scaleRelativeTo");
+  FillValueList(*anchor_,
+                {{"Center of the page", kAnchorCentre},
+                 {"Bottom left corner", kAnchorBottomLeft},
+                 {"Bottom right corner", kAnchorBottomRight},
+                 {"Top left corner", kAnchorTopLeft},
+                 {"Top right corner", kAnchorTopRight}},
+                settings.Alignment);
+  auto* anchorLabel = new QLabel(QStringLiteral("Scale relative to:"), parameters);
+  anchorLabel->setBuddy(anchor_);
+  grid->addWidget(anchorLabel, 1, 0);
+  grid->addWidget(anchor_, 1, 1, 1, 2);
+  grid->setColumnStretch(3, 1);
+  layout->addWidget(parameters);
+
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
+                               settings.StartPage, settings.LastPage, this);
+  subset_ = new QComboBox(range_);
+  subset_->setObjectName("subset");
+  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
+  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  layout->addWidget(range_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->setObjectName("buttons");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CDlgScalePage::accept() {
+  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
+  if (!pages) {
+    return;
+  }
+  const double factor = ScaleFactorFromText(scale_->currentText().toStdString());
+  // Written so that a text that is no number at all ("nan") stays out too.
+  if (!(factor >= 0 && factor <= kLargestFactor)) {
+    return;
+  }
+  const int selection = range_->Selection();
+  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+    return;
+  }
+  settings_.ScaleX = settings_.ScaleY = factor;
+  settings_.PageSelection = selection;
+  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
+  settings_.Alignment = SelectedValue(*anchor_, kAnchorCentre);
+  settings_.ScaleMedia = false;
+  settings_.ScaleContent = true;
+  settings_.StartPage = pages->from - 1;
+  settings_.LastPage = pages->to - 1;
+  QDialog::accept();
+}
