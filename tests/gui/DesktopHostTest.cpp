@@ -417,7 +417,8 @@ private slots:
 
     host.View().SetActiveTool(host.View().GetDefaultTool(), true);
     QCOMPARE(gLog.events.back(), std::string("deactivate"));
-    // Closing the window frees its undo entries.
+    // Closing the window (its change discarded) frees its undo entries.
+    gui_test::OnNextModal([](QWidget* box) { QVERIFY(gui_test::ClickButton(box, "Discard")); });
     window->close();
     QCOMPARE(gLog.freed, 1);
   }
