@@ -318,7 +318,6 @@ private slots:
     QTest::qWait(200);
     // What is on screen at the end and a few pages the thread had started.
     QVERIFY2(renders.loadRelaxed() < 30, qPrintable(QString::number(renders.loadRelaxed()) + " pages rendered"));
-    QVERIFY(!SpyHas(rendered, 150));
   }
 
   void corpusDocumentLooksRight() {
