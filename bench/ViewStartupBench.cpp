@@ -168,7 +168,7 @@ int main(int argc, char** argv) try {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   std::cout << "generating " << pages << " text pages into " << in << " ..." << std::flush;
   fixtures::LargeDocument(pages).Write(in);
-  std::cout << " " << fs::file_size(in) / 1024 << " KiB\n";
+  std::cout << " " << fs::file_size(in) / 1024 << " KiB" << std::endl;
 
   const std::vector<std::string> names = {"app", "load", "show", "first", "jump-paint", "jump-image"};
   std::map<std::string, std::vector<double>> times;
