@@ -220,6 +220,12 @@ void PageView::GoToPage(int index) {
   // near the end of the document may not be the one asked for.
   relayouting_ = true;
   verticalScrollBar()->setValue(pages_[index].top);
+  // Zoomed in on a mixed document, a narrow page can lie wholly beside the
+  // viewport; bring its left edge in.
+  const QRect page = PageRect(index);
+  if (page.right() < 0 || page.left() >= viewport()->width()) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + page.left());
+  }
   relayouting_ = false;
   SetCurrentPage(index);
   ScheduleRendering();
