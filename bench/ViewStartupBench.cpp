@@ -80,10 +80,16 @@ int OneRun(int argc, char** argv, const std::string& file) {
   lastPaint = -1;
   const double jump = seconds();
   view.GoToPage(target);
-  QTest::qWaitFor([&] { return lastPaint >= 0; }, 5000);
+  if (!QTest::qWaitFor([&] { return lastPaint >= 0; }, 5000)) {
+    std::cerr << "no paint after the jump\n";
+    return 1;
+  }
   const double painted = lastPaint;
   const bool blankAtPaint = jumpRendered < 0 || jumpRendered > painted;
-  QTest::qWaitFor([&] { return jumpRendered >= 0; }, 30000);
+  if (!QTest::qWaitFor([&] { return jumpRendered >= 0; }, 30000)) {
+    std::cerr << "page " << target << " was never rendered\n";
+    return 1;
+  }
 
   std::printf("app %.6f\nload %.6f\nshow %.6f\nfirst %.6f\njump-paint %.6f\njump-image %.6f\nblank-at-paint %d\n",
               appUp, loaded - appUp, shown - loaded, firstRender - loaded, painted - jump, jumpRendered - jump,
@@ -162,7 +168,7 @@ int main(int argc, char** argv) try {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   std::cout << "generating " << pages << " text pages into " << in << " ..." << std::flush;
   fixtures::LargeDocument(pages).Write(in);
-  std::cout << " " << fs::file_size(in) / 1024 << " KiB\n";
+  std::cout << " " << fs::file_size(in) / 1024 << " KiB" << std::endl;
 
   const std::vector<std::string> names = {"app", "load", "show", "first", "jump-paint", "jump-image"};
   std::map<std::string, std::vector<double>> times;

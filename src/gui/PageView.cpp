@@ -100,8 +100,9 @@ double PageView::FitScale() const {
 void PageView::SetZoom(ZoomMode mode, double percent) {
   mode_ = mode;
   percent_ = std::clamp(percent, kMinPercent, kMaxPercent);
-  // A fit-width column never needs the horizontal bar, and a bar that came and
-  // went with the fit would change the width it fits.
+  // In fit width the vertical bar stays: one that came and went with the fit
+  // would change the width it fits, and a short document could flip between
+  // the two. The widest page fits, so the horizontal bar never shows there.
   setVerticalScrollBarPolicy(mode_ == ZoomMode::kFitWidth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
   Relayout();
 }
@@ -173,11 +174,11 @@ void PageView::LayoutPass(const Anchor& anchor) {
     maxPageWidth_ = std::max(maxPageWidth_, page.width);
     y += page.height + kGap;
   }
-  contentHeight_ = pages_.empty() ? 0 : y - kGap + kMargin;
+  const int contentHeight = pages_.empty() ? 0 : y - kGap + kMargin;
 
   const QSize size = viewport()->size();
   verticalScrollBar()->setPageStep(size.height());
-  verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - size.height()));
+  verticalScrollBar()->setRange(0, std::max(0, contentHeight - size.height()));
   horizontalScrollBar()->setPageStep(size.width());
   horizontalScrollBar()->setRange(0, std::max(0, ContentWidth() - size.width()));
   if (anchor.page >= 0 && anchor.page < PageCount()) {
@@ -220,6 +221,12 @@ void PageView::GoToPage(int index) {
   // near the end of the document may not be the one asked for.
   relayouting_ = true;
   verticalScrollBar()->setValue(pages_[index].top);
+  // Zoomed in on a mixed document, a narrow page can lie wholly beside the
+  // viewport; bring its left edge in.
+  const QRect page = PageRect(index);
+  if (page.right() < 0 || page.left() >= viewport()->width()) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + page.left());
+  }
   relayouting_ = false;
   SetCurrentPage(index);
   ScheduleRendering();

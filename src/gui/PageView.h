@@ -133,7 +133,6 @@ private:
 
   std::shared_ptr<const pdf::RenderSource> source_;
   std::vector<PageLayout> pages_;
-  int contentHeight_ = 0;
   int maxPageWidth_ = 0;
   ZoomMode mode_ = ZoomMode::kFitWidth;
   double percent_ = 100;

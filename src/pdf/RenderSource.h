@@ -56,9 +56,9 @@ public:
   // Raises kErrBadParameter when index is out of range.
   const PageGeometry& Geometry(int index) const;
 
-  // The largest raster RenderPage makes (128 MiB of pixels); callers that zoom
-  // far in lower the scale to stay within it.
-  static constexpr double kMaxPixels = 32.0 * 1024 * 1024;
+  // The largest raster RenderPage makes (64 MiB of pixels, a letter page at
+  // about 400 %); callers that zoom further in lower the scale to stay within it.
+  static constexpr double kMaxPixels = 16.0 * 1024 * 1024;
 
   // The page at `scale` device pixels per point on white paper, anti-aliased,
   // its rotation applied; the size is the displayed size times scale, rounded.

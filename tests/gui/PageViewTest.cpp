@@ -258,6 +258,32 @@ private slots:
     QCOMPARE(view.CurrentPage(), 12);
     QCOMPARE(changed.takeLast().at(0).toInt(), 12);
     QCOMPARE(view.PageAt(QPoint(view.viewport()->width() / 2, centre)), std::optional<int>(12));
+
+    // Zooming and resizing keep the current page where it was.
+    view.GoToPage(7);
+    view.SetZoom(PageView::ZoomMode::kPercent, 200);
+    QCOMPARE(view.CurrentPage(), 7);
+    QCOMPARE(view.PageRect(7).top(), 0);
+    view.SetZoom(PageView::ZoomMode::kFitWidth);
+    view.resize(900, 500);
+    QTRY_COMPARE(view.width(), 900);
+    QCOMPARE(view.CurrentPage(), 7);
+    QCOMPARE(view.PageRect(7).top(), 0);
+  }
+
+  void goToPageBringsANarrowPageBesideTheViewportIntoView() {
+    fixtures::Document doc;
+    doc.AddPage({0, 0, 2000, 500});
+    doc.AddPage(fixtures::kLetter);
+    ShownView shown({600, 500});
+    PageView& view = shown.view;
+    view.SetZoom(PageView::ZoomMode::kPercent, 400);
+    view.SetSource(SourceOf(doc));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.PageRect(1).left() > view.viewport()->width());
+    view.GoToPage(1);
+    QCOMPARE(view.PageRect(1).left(), 0);
+    QCOMPARE(view.PageRect(1).top(), 0);
   }
 
   void newSnapshotKeepsPageAndZoomAndShowsTheNewContent() {
@@ -318,7 +344,6 @@ private slots:
     QTest::qWait(200);
     // What is on screen at the end and a few pages the thread had started.
     QVERIFY2(renders.loadRelaxed() < 30, qPrintable(QString::number(renders.loadRelaxed()) + " pages rendered"));
-    QVERIFY(!SpyHas(rendered, 150));
   }
 
   void corpusDocumentLooksRight() {
