@@ -58,9 +58,9 @@ host::ASAtom GuiView::GetAppName() {
 
 std::string GuiView::GetLanguage() {
   static const std::pair<QLocale::Language, const char*> kCodes[] = {
-      {QLocale::German, "DEU"},  {QLocale::French, "FRA"},   {QLocale::Spanish, "ESP"}, {QLocale::Italian, "ITA"},
-      {QLocale::Dutch, "NLD"},   {QLocale::Swedish, "SVE"},  {QLocale::Japanese, "JPN"},
-      {QLocale::Portuguese, "PTB"}, {QLocale::Danish, "DAN"}, {QLocale::Finnish, "SUO"}};
+      {QLocale::German, "DEU"}, {QLocale::French, "FRA"},  {QLocale::Spanish, "ESP"},  {QLocale::Italian, "ITA"},
+      {QLocale::Dutch, "NLD"},  {QLocale::Swedish, "SVE"}, {QLocale::Japanese, "JPN"}, {QLocale::Portuguese, "PTB"},
+      {QLocale::Danish, "DAN"}, {QLocale::Finnish, "SUO"}};
   const QLocale::Language language = QLocale().language();
   for (const auto& [known, code] : kCodes) {
     if (known == language) {
@@ -97,8 +97,8 @@ void GuiView::Alert(std::string_view text) {
 }
 
 bool GuiView::AskYesNo(std::string_view question) {
-  return QMessageBox::question(host_.ActiveWindow(), kAlertTitle, Text(question),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(host_.ActiveWindow(), kAlertTitle, Text(question), QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void GuiView::SetWaitCursor(bool on) {

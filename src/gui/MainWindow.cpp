@@ -58,7 +58,8 @@ MainWindow::MainWindow(DesktopHost& host, host::PDDoc doc)
   statusBar()->addPermanentWidget(pageStatus_);
 
   if (doc_ == nullptr) {
-    auto* placeholder = new QLabel(tr("No document is open.\nOpen a PDF file with File > Open, or drop one here."), this);
+    auto* placeholder =
+        new QLabel(tr("No document is open.\nOpen a PDF file with File > Open, or drop one here."), this);
     placeholder->setAlignment(Qt::AlignCenter);
     setCentralWidget(placeholder);
   } else {
@@ -208,7 +209,8 @@ void MainWindow::UpdateTitle() {
   QString name = kAppTitle;
   if (doc_ != nullptr) {
     const pdf::Document* document = host_.DocumentOf(doc_);
-    name = !temporaryTitle_.isEmpty() ? temporaryTitle_ : QFileInfo(QString::fromStdString(document->Path())).fileName();
+    name =
+        !temporaryTitle_.isEmpty() ? temporaryTitle_ : QFileInfo(QString::fromStdString(document->Path())).fileName();
     setWindowModified(document->IsModified());
     setWindowTitle(name + QStringLiteral("[*] \u2014 ") + kAppTitle);
   } else {
@@ -340,8 +342,7 @@ bool MainWindow::SaveAs(const QString& path) {
     // renamed over it, so a failure leaves the old file as it was.
     host_.PDModel().SaveDoc(doc_, path.toStdString());
   } catch (const host::HostError& e) {
-    QMessageBox::warning(this, kAppTitle,
-                         tr("Cannot save \"%1\":\n%2").arg(path, QString::fromStdString(e.what())));
+    QMessageBox::warning(this, kAppTitle, tr("Cannot save \"%1\":\n%2").arg(path, QString::fromStdString(e.what())));
     return false;
   }
   temporaryTitle_.clear();

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <map>
+
 namespace gui {
 namespace {
 
@@ -23,10 +25,20 @@ QString Text(const std::string& text) {
 }  // namespace
 
 QIcon PluginIcon(int bitmap, const QString& label) {
-  QString letters;
-  for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (word.front().isLetterOrNumber() && letters.size() < 2) {
-      letters += word.front().toUpper();
+  // The plug-in's own bitmaps by number, as pictograms; any other number
+  // shows the first letters of its label.
+  static const std::map<int, const char16_t*> kSymbols = {
+      {2061, u"\u21F2"}, {2044, u"\u27F3"}, {2050, u"%"},      {2049, u"\u21C6"}, {2082, u"\u25EB"},
+      {2053, u"\u25A6"}, {2045, u"\u21BA"}, {2043, u"\u21BB"}, {2062, u"\u21C5"}, {2063, u"\u2327"},
+      {2083, u"\u2750"}, {2064, u"\u25AC"}, {2065, u"?"}};
+  QString text;
+  if (const auto known = kSymbols.find(bitmap); known != kSymbols.end()) {
+    text = QString::fromUtf16(known->second);
+  } else {
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (word.front().isLetterOrNumber() && text.size() < 2) {
+        text += word.front().toUpper();
+      }
     }
   }
   constexpr int kSize = 32;
@@ -35,14 +47,14 @@ QIcon PluginIcon(int bitmap, const QString& label) {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromHsv((bitmap * 47) % 360, 140, 190));
+  painter.setBrush(QColor::fromHsv((bitmap * 47) % 360, 120, 170));
   painter.drawRoundedRect(QRectF(1, 1, kSize - 2, kSize - 2), 6, 6);
   painter.setPen(Qt::white);
   QFont font = painter.font();
   font.setBold(true);
-  font.setPixelSize(13);
+  font.setPixelSize(text.size() > 1 ? 13 : 20);
   painter.setFont(font);
-  painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, letters);
+  painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, text);
   return QIcon(pixmap);
 }
 

@@ -115,8 +115,7 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
       const int clicks = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
       bool handled = false;
       pressed_ = true;
-      host_.RunCommand(
-          [&] { handled = view.ToolClick(this, at.x(), at.y(), Modifiers(mouse->modifiers()), clicks); });
+      host_.RunCommand([&] { handled = view.ToolClick(this, at.x(), at.y(), Modifiers(mouse->modifiers()), clicks); });
       pressed_ = false;
       return handled;
     }

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
 
   gui::DesktopHost host;
   if (!host.PluginProblem().empty()) {
-    QMessageBox::warning(nullptr, QStringLiteral("Leaforax"),
-                         QStringLiteral("The Leaforax plug-in is not available: %1")
-                             .arg(QString::fromStdString(host.PluginProblem())));
+    QMessageBox::warning(
+        nullptr, QStringLiteral("Leaforax"),
+        QStringLiteral("The Leaforax plug-in is not available: %1").arg(QString::fromStdString(host.PluginProblem())));
   }
   gui::MainWindow* first = nullptr;
   for (const QString& path : parser.positionalArguments()) {

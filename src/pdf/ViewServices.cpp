@@ -145,8 +145,7 @@ host::AVToolButton ViewServices::ToolBarGetButtonByName(host::AVToolBar toolbar,
 void ViewServices::ToolBarAddButtonNear(host::AVToolBar toolbar, host::AVToolButton button, bool before,
                                         host::AVToolButton other) {
   const UiToolButton* near = other != nullptr ? &As<UiToolButton>(other, "toolbar button") : nullptr;
-  UiModel::AddButtonNear(As<UiToolBar>(toolbar, "toolbar"), As<UiToolButton>(button, "toolbar button"), before,
-                         near);
+  UiModel::AddButtonNear(As<UiToolBar>(toolbar, "toolbar"), As<UiToolButton>(button, "toolbar button"), before, near);
   ui_.Touch();
   UiChanged();
 }

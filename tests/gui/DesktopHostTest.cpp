@@ -38,11 +38,8 @@ fs::path ColourPages(const fs::path& dir) {
   fixtures::Document doc;
   for (const QColor& c : kColours) {
     doc.AddPage(fixtures::kLetter)
-        .Content(QStringLiteral("%1 %2 %3 rg 0 0 612 792 re f")
-                     .arg(c.redF())
-                     .arg(c.greenF())
-                     .arg(c.blueF())
-                     .toStdString());
+        .Content(
+            QStringLiteral("%1 %2 %3 rg 0 0 612 792 re f").arg(c.redF()).arg(c.greenF()).arg(c.blueF()).toStdString());
   }
   const fs::path path = dir / "colours.pdf";
   doc.Write(path);
@@ -65,8 +62,7 @@ QColor ShownColour(gui::PageView& view, int page) {
 }
 
 bool Near(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-         std::abs(a.blue() - b.blue()) < 40;
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
 
 QStringList Titles(const QMenu& menu) {
@@ -143,9 +139,8 @@ const host::AVUndoHandlerRec kUndoHandler = [] {
 host::AVToolRec MakeTestTool() {
   host::AVToolRec tool;
   tool.size = host::kAVToolRecSize;
-  tool.activate = host::MakeHostCallback(+[](host::AVTool, bool persistent) {
-    gLog.events.push_back(persistent ? "activate persistent" : "activate");
-  });
+  tool.activate = host::MakeHostCallback(
+      +[](host::AVTool, bool persistent) { gLog.events.push_back(persistent ? "activate persistent" : "activate"); });
   tool.deactivate = host::MakeHostCallback(+[](host::AVTool) { gLog.events.push_back("deactivate"); });
   tool.getType = host::MakeHostCallback(+[](host::AVTool) { return gLog.type; });
   tool.keyDown = host::MakeHostCallback(+[](host::AVTool, int key, int modifiers) {
@@ -245,12 +240,12 @@ private slots:
     for (const QAction* action : toolbar->actions()) {
       buttons << action->objectName();
     }
-    QCOMPARE(buttons, (QStringList{"KRVO:LeaforaxToolButton", "KRVO:LeaforaxRotate", "KRVO:LeaforaxScaleContent",
-                                   "KRVO:LeaforaxShiftContent", "KRVO:LeaforaxDividePage",
-                                   "KRVO:LeaforaxRepeatContent", "KRVO:LeaforaxRotateLeft",
-                                   "KRVO:LeaforaxRotateRight", "KRVO:LeaforaxButtonMovePages",
-                                   "KRVO:LeaforaxButtonDeleteBlankPages", "KRVO:LeaforaxButtonDeleteDuplicatePages",
-                                   "KRVO:LeaforaxFlattenPages", "KRVO:LeaforaxShowHelp"}));
+    QCOMPARE(buttons,
+             (QStringList{"KRVO:LeaforaxToolButton", "KRVO:LeaforaxRotate", "KRVO:LeaforaxScaleContent",
+                          "KRVO:LeaforaxShiftContent", "KRVO:LeaforaxDividePage", "KRVO:LeaforaxRepeatContent",
+                          "KRVO:LeaforaxRotateLeft", "KRVO:LeaforaxRotateRight", "KRVO:LeaforaxButtonMovePages",
+                          "KRVO:LeaforaxButtonDeleteBlankPages", "KRVO:LeaforaxButtonDeleteDuplicatePages",
+                          "KRVO:LeaforaxFlattenPages", "KRVO:LeaforaxShowHelp"}));
     QCOMPARE(toolbar->actions().at(6)->toolTip(), QString("Rotate page 90\u00b0 left"));
     QCOMPARE(toolbar->actions().at(12)->text(), QString("User Manual..."));
 
@@ -484,14 +479,18 @@ private slots:
     }
     gui::DesktopHost host;
     const fs::path file = testing_support::CorpusDir() / "pdflib-linearized_with_object_streams.pdf";
-    gui::MainWindow* window =
-        host.OpenFile(QString::fromStdString(fs::exists(file) ? file.string() : (testing_support::CorpusDir() / corpus.front()).string()));
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(
+        fs::exists(file) ? file.string() : (testing_support::CorpusDir() / corpus.front()).string()));
     QVERIFY(window != nullptr);
     window->resize(1100, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY_WITH_TIMEOUT(!window->Pages()->viewport()->grab().toImage().isNull(), 5000);
     QTest::qWait(1500);  // the first pages' images
+
+    const fs::path out = fs::path(LEAFORAX_SCREENSHOT_DIR);
+    fs::create_directories(out);
+    QVERIFY(window->grab().save(QString::fromStdString((out / "main-window.png").string())));
 
     QMenu* extensions = window->ExtensionsMenu();
     QMenu* root = Submenu(*extensions, "KRVO:LeaforaRoot");
@@ -507,8 +506,6 @@ private slots:
     painter.drawPixmap(window->mapFromGlobal(extensions->pos()), extensions->grab());
     painter.drawPixmap(window->mapFromGlobal(root->pos()), root->grab());
     painter.end();
-    const fs::path out = fs::path(LEAFORAX_SCREENSHOT_DIR);
-    fs::create_directories(out);
     QVERIFY(shot.save(QString::fromStdString((out / "main-window-plugin-menu.png").string())));
     root->hide();
     extensions->hide();
