@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +193,33 @@ int main(int argc, char** argv) try {
   std::printf("  start to page 0 shown     %8.1f ms   (goal < 1000 ms)\n", Median(totals) * 1e3);
   std::printf("  jump to page %d: paint   %8.1f ms, image %8.1f ms; blank paper painted first in %d of %d runs\n",
               kJumpPage, Median(times["jump-paint"]) * 1e3, Median(times["jump-image"]) * 1e3, blankPaints, runs);
+
+  // The whole desktop host (plug-in loaded, document opened through the
+  // engine) from process start to the first page shown, beside poppler's own
+  // pdftoppm rendering the same first page at screen resolution.
+  const fs::path gui = fs::path(self).parent_path() / "leaforax-gui";
+  if (fs::exists(gui)) {
+    std::vector<double> host;
+    std::vector<double> hostWall;
+    std::vector<double> peer;
+    const bool hasPeer = std::system("command -v pdftoppm > /dev/null 2>&1") == 0;
+    for (int run = 0; run < runs; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      host.push_back(RunChild(Quoted(gui.string()) + " --quit-after-first-page " + Quoted(in))["first-page"]);
+      hostWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (hasPeer) {
+        const auto peerStart = std::chrono::steady_clock::now();
+        RunChild("pdftoppm -f 1 -l 1 -r 96 -png " + Quoted(in) + " " + Quoted((dir / "peer").string()));
+        peer.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - peerStart).count());
+      }
+    }
+    std::printf("leaforax-gui, start to page 0 shown %8.1f ms (process wall time to exit %8.1f ms)\n",
+                Median(host) * 1e3, Median(hostWall) * 1e3);
+    if (hasPeer) {
+      std::printf("pdftoppm, page 1 at 96 dpi           %8.1f ms   ratio leaforax-gui/pdftoppm = %.2f\n",
+                  Median(peer) * 1e3, Median(hostWall) / Median(peer));
+    }
+  }
 
   if (keep) {
     std::cout << "kept " << dir << "\n";

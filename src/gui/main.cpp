@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
                                QStringLiteral("[FILE.pdf...]"));
   const QCommandLineOption firstPage(
       QStringLiteral("quit-after-first-page"),
-      QStringLiteral("Print the milliseconds from start to the first page shown, then quit (for benchmarks)."));
+      QStringLiteral("Print \"first-page SECONDS\", the time from start to the first page shown, then quit "
+                     "(for benchmarks)."));
   parser.addOption(firstPage);
   parser.process(app);
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     QObject::connect(first->Pages(), &gui::PageView::pageRendered, &app, [&sinceStart](int) {
-      std::printf("%lld\n", static_cast<long long>(sinceStart.elapsed()));
+      std::printf("first-page %.3f\n", static_cast<double>(sinceStart.nsecsElapsed()) / 1e9);
       QApplication::exit(0);
     });
   }
