@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <filesystem>
 #include <memory>
@@ -416,6 +417,58 @@ private slots:
     gui_test::OnNextModal([](QWidget* box) { QVERIFY(gui_test::ClickButton(box, "Discard")); });
     window->close();
     QCOMPARE(gLog.freed, 1);
+  }
+
+  void toolButtonsShowWhetherTheirToolIsSelectedAndFlyoutsUnfold() {
+    gui::DesktopHost host;
+    gLog = ToolLog{};
+    gLog.view = &host.View();
+    gLog.type = host.Runtime().Atoms().FromString("Test:TurnTool");
+    host::AVToolRec tool = MakeTestTool();
+    gui::GuiView& view = host.View();
+    view.RegisterTool(&tool);
+
+    // A button on the host's toolbar, pressed while its tool is selected, with
+    // a flyout holding a second button.
+    static host::AVTool sTool = nullptr;
+    sTool = &tool;
+    host::AVToolButton button = view.NewToolButton(gLog.type, 2034);
+    view.ToolButtonSetExecuteProc(button, host::MakeHostCallback(+[](void*) { gLog.view->SetActiveTool(sTool, true); }),
+                                  nullptr);
+    view.ToolButtonSetComputeMarkedProc(
+        button, host::MakeHostCallback(+[](void*) { return gLog.view->GetActiveTool() == sTool; }), nullptr);
+    view.ToolButtonSetLabelText(button, "Turn Tool", 100);
+    host::AVToolButton inner = view.NewToolButton(host.Runtime().Atoms().FromString("Test:Inner"), 2035);
+    view.ToolButtonSetExecuteProc(inner, host::MakeHostCallback(+[](void*) {}), nullptr);
+    host::AVToolBar flyout = view.NewFlyout();
+    view.ToolBarAddButton(flyout, inner);
+    view.ToolButtonSetFlyout(button, flyout);
+    view.ToolBarAddButtonNear(view.GetToolBar(), button, true,
+                              view.ToolBarGetButtonByName(view.GetToolBar(), gLog.type));
+
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    QTRY_VERIFY(window->Plugins().ActionNamed("Test:TurnTool") != nullptr);
+    QAction* action = window->Plugins().ActionNamed("Test:TurnTool");
+    QVERIFY(action->isCheckable());
+    QVERIFY(!action->isChecked());
+    action->trigger();
+    QCOMPARE(view.GetActiveTool(), &tool);
+    QTRY_VERIFY(action->isChecked());
+    view.SetActiveTool(view.GetDefaultTool(), true);
+    QTRY_VERIFY(!action->isChecked());
+
+    QToolButton* unfolding = nullptr;
+    for (QToolButton* b : window->Plugins().ToolBarNamed("Leaforax:HostTools")->findChildren<QToolButton*>()) {
+      unfolding = b->defaultAction() == action ? b : unfolding;
+    }
+    QVERIFY(unfolding != nullptr && unfolding->menu() != nullptr);
+    QCOMPARE(unfolding->menu()->actions().size(), 1);
+    QCOMPARE(unfolding->menu()->actions().front()->objectName(), QString("Test:Inner"));
+
+    // Destroying the button takes it off the window's toolbar.
+    view.DestroyToolButton(button);
+    QTRY_VERIFY(window->Plugins().ActionNamed("Test:TurnTool") == nullptr);
   }
 
   void closingAChangedDocumentAsksFirst() {
