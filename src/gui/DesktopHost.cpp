@@ -181,7 +181,7 @@ void DesktopHost::CommandDone() {
   for (const QPointer<MainWindow>& window : windows_) {
     if (window) {
       window->ShowDocumentChanges();
-      window->RefreshStates();
+      window->RebuildPluginUi();
     }
   }
   emit uiChanged();
@@ -194,6 +194,11 @@ void DesktopHost::ScheduleRebuild() {
   rebuildPending_ = true;
   QTimer::singleShot(0, this, [this] {
     rebuildPending_ = false;
+    // A command pumping events must not lose the menu entry it runs from;
+    // CommandDone rebuilds once it returns.
+    if (busy_) {
+      return;
+    }
     for (const QPointer<MainWindow>& window : windows_) {
       if (window) {
         window->RebuildPluginUi();

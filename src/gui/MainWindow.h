@@ -56,7 +56,8 @@ public:
 
   // Shows the document again when it changed since it was last shown.
   void ShowDocumentChanges();
-  // Rebuilds the plug-in's menus and toolbars, then re-evaluates them.
+  // Rebuilds the plug-in's menus and toolbars when they changed, then
+  // re-evaluates them.
   void RebuildPluginUi();
   // Re-evaluates enable and marked tests and the undo titles.
   void RefreshStates();
