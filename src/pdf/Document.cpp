@@ -274,7 +274,7 @@ Page& Document::CreatePage(int afterIndex, const host::ASFixedRect& mediaBox) {
   pages_.emplace(&page, std::move(owned));
   page.refs_ = 1;
   indexValid_ = false;
-  modified_ = true;
+  MarkModified();
   return page;
 }
 
@@ -300,7 +300,7 @@ void Document::DeletePages(int first, int last) {
   }
   order_.erase(begin, end);
   indexValid_ = false;
-  modified_ = true;
+  MarkModified();
 }
 
 void Document::MovePage(int afterIndex, int index) {
@@ -325,7 +325,7 @@ void Document::MovePage(int afterIndex, int index) {
   }
   order_[static_cast<std::size_t>(to)] = page;
   indexValid_ = false;
-  modified_ = true;
+  MarkModified();
 }
 
 // --- saving ---

@@ -9,6 +9,7 @@
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,14 @@ public:
   std::uintmax_t FileSize() const;
   std::string PdfVersion() const;
   bool IsModified() const { return modified_; }
-  void MarkModified() { modified_ = true; }
+  void MarkModified() {
+    modified_ = true;
+    revision_ = ++revisions_;
+  }
+  // Changes with every change of the document and is never the same for two
+  // documents, so that what is derived from a document can tell whether it is
+  // still current.
+  std::uint64_t Revision() const { return revision_; }
   // Warnings qpdf met while reading or repairing the file.
   std::size_t WarningCount() const { return qpdf_.numWarnings(); }
 
@@ -108,6 +116,8 @@ private:
   std::string path_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
   bool modified_ = false;
+  inline static std::atomic<std::uint64_t> revisions_{0};
+  std::uint64_t revision_ = ++revisions_;
 
   std::vector<Page*> order_;
   std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;
