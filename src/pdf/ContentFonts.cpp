@@ -10,7 +10,9 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace pdf::content {
 namespace {
@@ -359,16 +361,35 @@ namespace {
 // built-in one (the metrics' own codes) or WinAnsi, then any differences. Every
 // page that shows text in the font asks again, so answers are kept.
 std::array<double, 256> AfmWidths(const Afm& afm, QPDFObjectHandle encoding) {
+  QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
+  const bool winAnsi = base.isName() && base.getName() == "/WinAnsiEncoding";
+  // The differences as codes and names, which with the base encoding decide
+  // the answer.
+  std::vector<std::pair<int, std::string>> differences;
+  QPDFObjectHandle list = encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
+  if (list.isArray()) {
+    int code = 0;
+    for (QPDFObjectHandle item : list.aitems()) {
+      if (item.isNumber()) {
+        code = static_cast<int>(item.getNumericValue());
+      } else if (item.isName()) {
+        if (code >= 0 && code < 256) {
+          differences.emplace_back(code, item.getName().substr(1));
+        }
+        ++code;
+      }
+    }
+  }
+  using Key = std::tuple<const Afm*, bool, std::vector<std::pair<int, std::string>>>;
   static std::mutex mutex;
-  static std::map<std::pair<const Afm*, std::string>, std::array<double, 256>> cache;
-  std::pair<const Afm*, std::string> key{&afm, encoding.unparseResolved()};
+  static std::map<Key, std::array<double, 256>> cache;
+  Key key{&afm, winAnsi, std::move(differences)};
   std::lock_guard lock(mutex);
   if (auto found = cache.find(key); found != cache.end()) {
     return found->second;
   }
   std::array<std::string, 256> names;
-  QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
-  if (base.isName() && base.getName() == "/WinAnsiEncoding") {
+  if (winAnsi) {
     for (int code = 0; code < 256; ++code) {
       if (const char* name = WinAnsiName(code)) {
         names[static_cast<std::size_t>(code)] = name;
@@ -381,20 +402,8 @@ std::array<double, 256> AfmWidths(const Afm& afm, QPDFObjectHandle encoding) {
       }
     }
   }
-  QPDFObjectHandle differences =
-      encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
-  if (differences.isArray()) {
-    int code = 0;
-    for (QPDFObjectHandle item : differences.aitems()) {
-      if (item.isNumber()) {
-        code = static_cast<int>(item.getNumericValue());
-      } else if (item.isName()) {
-        if (code >= 0 && code < 256) {
-          names[static_cast<std::size_t>(code)] = item.getName().substr(1);
-        }
-        ++code;
-      }
-    }
+  for (const auto& [code, name] : std::get<2>(key)) {
+    names[static_cast<std::size_t>(code)] = name;
   }
   std::array<double, 256> widths;
   widths.fill(std::numeric_limits<double>::quiet_NaN());

@@ -170,6 +170,33 @@ TEST(ContentParse, TextRunsAndTheirStartMatricesWithStandardWidths) {
   ce.engine.model.ReleasePage(page);
 }
 
+// Standard-font widths follow each document's own encoding, also where two
+// documents keep their differences under the same object number.
+TEST(ContentParse, StandardWidthsFollowEachDocumentsDifferences) {
+  struct Case {
+    const char* glyph;
+    double advance;  // Helvetica at 10 points
+  };
+  const Case cases[] = {{"W", 9.44}, {"i", 2.22}, {"W", 9.44}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.glyph);
+    const std::string test = std::string("ContentParse.StandardWidthsDifferences/") + c.glyph;
+    fixtures::Document doc;
+    QPDFObjectHandle differences = doc.Indirect(fixtures::Document::Parse(std::string("[65 /") + c.glyph + "]"));
+    QPDFObjectHandle font = fixtures::Document::Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    font.replaceKey("/Encoding", QPDFObjectHandle::newDictionary({{"/Differences", differences}}));
+    doc.AddPage({0, 0, 200, 200}).Resource("Font", "F1", doc.Indirect(font)).Content("BT /F1 10 Tf (A) Tj (A) Tj ET");
+    ContentEngine ce(WriteDoc(doc, test));
+    host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+    host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+    host::PDEElement text = ce.read.GetElem(content, 0);
+    ASSERT_EQ(ce.read.TextNumRuns(text), 2);
+    ExpectMatrixNear(ce.read.TextGetRunMatrix(text, 1), {1, 0, 0, 1, c.advance, 0});
+    ce.pages.ReleaseContent(page, nullptr);
+    ce.engine.model.ReleasePage(page);
+  }
+}
+
 TEST(ContentParse, NestedFormsAreParsedWhenAcquired) {
   const fixtures::Fixture* fixture = fixtures::FindFixture("form-xobjects");
   ASSERT_NE(fixture, nullptr);
