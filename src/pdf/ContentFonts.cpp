@@ -512,8 +512,7 @@ const FontMetrics& FontCache::Get(QPDFObjectHandle font) {
     return none_;
   }
   // Direct font dictionaries have no identity; they are measured each time.
-  const std::string key = font.isIndirect() ? font.getObjGen().unparse(' ') : font.unparse();
-  auto& slot = byObject_[key];
+  auto& slot = font.isIndirect() ? byObject_[font.getObjGen()] : byText_[font.unparse()];
   if (!slot) {
     slot = std::make_unique<FontMetrics>(LoadMetrics(font));
   }

@@ -232,12 +232,16 @@ private:
       CommonState(op);
       return;
     }
+    // Path construction, the most frequent, first: no state operator shares
+    // a name with it.
+    if (IsPathConstruction(name)) {
+      path_.push_back(op);
+      return;
+    }
     if (CommonState(op)) {
       return;
     }
-    if (IsPathConstruction(name)) {
-      path_.push_back(op);
-    } else if (name == "W" || name == "W*") {
+    if (name == "W" || name == "W*") {
       pendingClip_ = name;
     } else if (IsPaint(name)) {
       FinishPath(name);
@@ -503,9 +507,8 @@ private:
   void TextOperator(const OpRef& ref) {
     const Op& op = *ref;
     const std::string& n = op.op;
-    if (CommonState(ref)) {
-      return;
-    }
+    // Positioning and showing text first, the most frequent: no state
+    // operator shares a name with them.
     if (n == "Td") {
       tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
     } else if (n == "TD") {
@@ -528,6 +531,8 @@ private:
       state_.slots.Set(kCharSpace, Synthesized(state_.charSpace, "Tc"));
       NextLine();
       Show(ref);
+    } else {
+      CommonState(ref);
     }
   }
 
