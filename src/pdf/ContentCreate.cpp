@@ -269,8 +269,8 @@ public:
 
 private:
   State Fix(State state) {
-    for (OpRef& slot : state.slots) {
-      slot = Fix(slot);
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+      state.slots.Set(slot, Fix(state.slots[slot]));
     }
     if (state.gs) {
       auto entries = std::make_shared<std::vector<GsEntry>>(*state.gs);

@@ -3,11 +3,16 @@
 #include "pdf/ContentModel.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace pdf::content {
 namespace {
@@ -349,6 +354,75 @@ double FontMetrics::Advance(const std::string& bytes, double fontSize, double ch
   return total;
 }
 
+namespace {
+
+// Widths by code of a standard font under an encoding, NaN where the encoding
+// names no glyph of the font. Codes name glyphs through the encoding: the
+// built-in one (the metrics' own codes) or WinAnsi, then any differences. Every
+// page that shows text in the font asks again, so answers are kept.
+std::array<double, 256> AfmWidths(const Afm& afm, QPDFObjectHandle encoding) {
+  QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
+  const bool winAnsi = base.isName() && base.getName() == "/WinAnsiEncoding";
+  // The differences as codes and names, which with the base encoding decide
+  // the answer.
+  std::vector<std::pair<int, std::string>> differences;
+  QPDFObjectHandle list = encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
+  if (list.isArray()) {
+    int code = 0;
+    for (QPDFObjectHandle item : list.aitems()) {
+      if (item.isNumber()) {
+        code = static_cast<int>(item.getNumericValue());
+      } else if (item.isName()) {
+        if (code >= 0 && code < 256) {
+          differences.emplace_back(code, item.getName().substr(1));
+        }
+        ++code;
+      }
+    }
+  }
+  using Key = std::tuple<const Afm*, bool, std::vector<std::pair<int, std::string>>>;
+  static std::mutex mutex;
+  static std::map<Key, std::array<double, 256>> cache;
+  Key key{&afm, winAnsi, std::move(differences)};
+  std::lock_guard lock(mutex);
+  if (auto found = cache.find(key); found != cache.end()) {
+    return found->second;
+  }
+  std::array<std::string, 256> names;
+  if (winAnsi) {
+    for (int code = 0; code < 256; ++code) {
+      if (const char* name = WinAnsiName(code)) {
+        names[static_cast<std::size_t>(code)] = name;
+      }
+    }
+  } else {
+    for (const auto& [code, name] : afm.nameByCode) {
+      if (code >= 0 && code < 256) {
+        names[static_cast<std::size_t>(code)] = name;
+      }
+    }
+  }
+  for (const auto& [code, name] : std::get<2>(key)) {
+    names[static_cast<std::size_t>(code)] = name;
+  }
+  std::array<double, 256> widths;
+  widths.fill(std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t code = 0; code < names.size(); ++code) {
+    auto found = afm.byName.find(names[code]);
+    if (found != afm.byName.end()) {
+      widths[code] = found->second;
+    }
+  }
+  // Bounded: documents with their own encodings each add one.
+  if (cache.size() >= 256) {
+    cache.clear();
+  }
+  cache.emplace(std::move(key), widths);
+  return widths;
+}
+
+}  // namespace
+
 FontMetrics LoadMetrics(QPDFObjectHandle font) {
   FontMetrics m;
   if (!font.isDictionary()) {
@@ -412,43 +486,10 @@ FontMetrics LoadMetrics(QPDFObjectHandle font) {
         }
       }
     } else if (const Afm* afm = LoadAfm(BaseFontOf(font))) {
-      // Codes name glyphs through the font's encoding: the built-in one (the
-      // metrics' own codes) or WinAnsi, then any differences.
-      std::array<std::string, 256> names;
-      QPDFObjectHandle encoding = font.getKey("/Encoding");
-      QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
-      if (base.isName() && base.getName() == "/WinAnsiEncoding") {
-        for (int code = 0; code < 256; ++code) {
-          if (const char* name = WinAnsiName(code)) {
-            names[static_cast<std::size_t>(code)] = name;
-          }
-        }
-      } else {
-        for (const auto& [code, name] : afm->nameByCode) {
-          if (code >= 0 && code < 256) {
-            names[static_cast<std::size_t>(code)] = name;
-          }
-        }
-      }
-      QPDFObjectHandle differences =
-          encoding.isDictionary() ? encoding.getKey("/Differences") : QPDFObjectHandle::newNull();
-      if (differences.isArray()) {
-        int code = 0;
-        for (QPDFObjectHandle item : differences.aitems()) {
-          if (item.isNumber()) {
-            code = static_cast<int>(item.getNumericValue());
-          } else if (item.isName()) {
-            if (code >= 0 && code < 256) {
-              names[static_cast<std::size_t>(code)] = item.getName().substr(1);
-            }
-            ++code;
-          }
-        }
-      }
-      for (std::size_t code = 0; code < names.size(); ++code) {
-        auto found = afm->byName.find(names[code]);
-        if (found != afm->byName.end()) {
-          m.widths[code] = found->second;
+      const std::array<double, 256> known = AfmWidths(*afm, font.getKey("/Encoding"));
+      for (std::size_t code = 0; code < known.size(); ++code) {
+        if (!std::isnan(known[code])) {
+          m.widths[code] = known[code];
         }
       }
       m.ascent = afm->ascent;
@@ -471,8 +512,7 @@ const FontMetrics& FontCache::Get(QPDFObjectHandle font) {
     return none_;
   }
   // Direct font dictionaries have no identity; they are measured each time.
-  const std::string key = font.isIndirect() ? font.getObjGen().unparse(' ') : font.unparse();
-  auto& slot = byObject_[key];
+  auto& slot = font.isIndirect() ? byObject_[font.getObjGen()] : byText_[font.unparse()];
   if (!slot) {
     slot = std::make_unique<FontMetrics>(LoadMetrics(font));
   }

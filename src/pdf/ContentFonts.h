@@ -37,7 +37,8 @@ public:
   const FontMetrics& Get(QPDFObjectHandle font);
 
 private:
-  std::unordered_map<std::string, std::unique_ptr<FontMetrics>> byObject_;
+  std::map<QPDFObjGen, std::unique_ptr<FontMetrics>> byObject_;
+  std::unordered_map<std::string, std::unique_ptr<FontMetrics>> byText_;
   FontMetrics none_;
 };
 

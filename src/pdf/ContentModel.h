@@ -75,6 +75,35 @@ struct GsEntry {
   bool needsCtm = false;
 };
 
+// The slots of a state. A page paints many elements and text runs with the
+// same parameters, so states share one block of slots; setting a slot in a
+// block that is shared copies it first.
+class SlotSet {
+public:
+  const OpRef& operator[](std::size_t slot) const {
+    static const OpRef kEmpty;
+    return block_ ? (*block_)[slot] : kEmpty;
+  }
+  void Set(std::size_t slot, OpRef op) {
+    if (!block_) {
+      if (!op) {
+        return;
+      }
+      block_ = std::make_shared<std::array<OpRef, kSlotCount>>();
+    } else if (block_.use_count() > 1) {
+      if ((*block_)[slot] == op) {
+        return;
+      }
+      block_ = std::make_shared<std::array<OpRef, kSlotCount>>(*block_);
+    }
+    (*block_)[slot] = std::move(op);
+  }
+  std::array<OpRef, kSlotCount> All() const { return block_ ? *block_ : std::array<OpRef, kSlotCount>{}; }
+
+private:
+  std::shared_ptr<std::array<OpRef, kSlotCount>> block_;
+};
+
 class Clip;
 class Element;
 class Content;
@@ -82,7 +111,7 @@ class Content;
 struct State {
   Matrix ctm;
   std::shared_ptr<Clip> clip;
-  std::array<OpRef, kSlotCount> slots;
+  SlotSet slots;
   std::shared_ptr<const std::vector<GsEntry>> gs;
   // Text state as numbers, for measuring.
   double charSpace = 0, wordSpace = 0, horizScale = 1, leading = 0, rise = 0, fontSize = 0;

@@ -217,7 +217,7 @@ private:
         // writer's own q/Q it would undo the text's state.
       } else if (name != "BT") {
         text_->ops.push_back(op);
-        TextOperator(*op);
+        TextOperator(op);
       }
       return;
     }
@@ -229,15 +229,19 @@ private:
         EndUnknown();
         return;
       }
-      CommonState(*op);
+      CommonState(op);
       return;
     }
-    if (CommonState(*op)) {
-      return;
-    }
+    // Path construction, the most frequent, first: no state operator shares
+    // a name with it.
     if (IsPathConstruction(name)) {
       path_.push_back(op);
-    } else if (name == "W" || name == "W*") {
+      return;
+    }
+    if (CommonState(op)) {
+      return;
+    }
+    if (name == "W" || name == "W*") {
       pendingClip_ = name;
     } else if (IsPaint(name)) {
       FinishPath(name);
@@ -375,10 +379,11 @@ private:
   }
 
   // Operators allowed both inside and outside text objects. True when handled.
-  bool CommonState(const Op& op) {
+  bool CommonState(const OpRef& ref) {
+    const Op& op = *ref;
     const std::string& n = op.op;
     auto set = [&](Slot slot) {
-      state_.slots[slot] = std::make_shared<Op>(op);
+      state_.slots.Set(slot, ref);
       return true;
     };
     if (n == "q") {
@@ -411,19 +416,19 @@ private:
     if (n == "i")
       return set(kFlatness);
     if (n == "cs") {
-      state_.slots[kFillColour].reset();
+      state_.slots.Set(kFillColour, nullptr);
       return set(kFillSpace);
     }
     if (n == "CS") {
-      state_.slots[kStrokeColour].reset();
+      state_.slots.Set(kStrokeColour, nullptr);
       return set(kStrokeSpace);
     }
     if (n == "g" || n == "rg" || n == "k") {
-      state_.slots[kFillSpace].reset();
+      state_.slots.Set(kFillSpace, nullptr);
       return set(kFillColour);
     }
     if (n == "G" || n == "RG" || n == "K") {
-      state_.slots[kStrokeSpace].reset();
+      state_.slots.Set(kStrokeSpace, nullptr);
       return set(kStrokeColour);
     }
     if (n == "sc" || n == "scn")
@@ -464,28 +469,29 @@ private:
       return set(kFont);
     }
     if (n == "gs") {
-      ExtGState(op);
+      ExtGState(ref);
       return true;
     }
     return false;
   }
 
-  void ExtGState(const Op& op) {
+  void ExtGState(const OpRef& ref) {
+    const Op& op = *ref;
     QPDFObjectHandle dict =
         Lookup(root_.resources, "/ExtGState", op.operands.empty() ? QPDFObjectHandle() : op.operands[0]);
-    GsEntry entry{std::make_shared<Op>(op), state_.ctm, false};
+    GsEntry entry{ref, state_.ctm, false};
     if (dict.isDictionary()) {
       static const std::pair<const char*, Slot> kKeys[] = {{"/LW", kLineWidth},  {"/LC", kLineCap}, {"/LJ", kLineJoin},
                                                            {"/ML", kMiterLimit}, {"/D", kDash},     {"/RI", kIntent},
                                                            {"/FL", kFlatness}};
       for (const auto& [key, slot] : kKeys) {
         if (dict.hasKey(key)) {
-          state_.slots[slot].reset();
+          state_.slots.Set(slot, nullptr);
         }
       }
       QPDFObjectHandle font = dict.getKey("/Font");
       if (font.isArray() && font.getArrayNItems() == 2) {
-        state_.slots[kFont].reset();
+        state_.slots.Set(kFont, nullptr);
         state_.font = font.getArrayItem(0);
         state_.fontSize = font.getArrayItem(1).isNumber() ? font.getArrayItem(1).getNumericValue() : 0;
       }
@@ -498,44 +504,47 @@ private:
     state_.gs = std::move(list);
   }
 
-  void TextOperator(const Op& op) {
+  void TextOperator(const OpRef& ref) {
+    const Op& op = *ref;
     const std::string& n = op.op;
-    if (CommonState(op)) {
-      return;
-    }
+    // Positioning and showing text first, the most frequent: no state
+    // operator shares a name with them.
     if (n == "Td") {
       tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
     } else if (n == "TD") {
       state_.leading = -op.Num(1);
-      state_.slots[kLeading] = Synthesized(state_.leading, "TL");
+      state_.slots.Set(kLeading, Synthesized(state_.leading, "TL"));
       tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
     } else if (n == "Tm") {
       tlm_ = tm_ = MatrixOf(op);
     } else if (n == "T*") {
       NextLine();
     } else if (n == "Tj" || n == "TJ") {
-      Show(op);
+      Show(ref);
     } else if (n == "'") {
       NextLine();
-      Show(op);
+      Show(ref);
     } else if (n == "\"") {
       state_.wordSpace = op.Num(0);
       state_.charSpace = op.Num(1);
-      state_.slots[kWordSpace] = Synthesized(state_.wordSpace, "Tw");
-      state_.slots[kCharSpace] = Synthesized(state_.charSpace, "Tc");
+      state_.slots.Set(kWordSpace, Synthesized(state_.wordSpace, "Tw"));
+      state_.slots.Set(kCharSpace, Synthesized(state_.charSpace, "Tc"));
       NextLine();
-      Show(op);
+      Show(ref);
+    } else {
+      CommonState(ref);
     }
   }
 
   void NextLine() { tlm_ = tm_ = Mul(Translate(0, -state_.leading), tlm_); }
 
-  void Show(const Op& op) {
+  void Show(const OpRef& ref) {
+    const Op& op = *ref;
     const FontMetrics& metrics = fonts_.Get(state_.font);
     Run run;
     run.state = state_;
     run.original = run.current = Mul(tm_, state_.ctm);
-    run.show = std::make_shared<Op>(op);
+    run.show = ref;
     run.fontName = FontBaseName(state_.font, state_.fontResource);
     double advance = 0;
     for (QPDFObjectHandle operand : op.operands) {
@@ -619,9 +628,10 @@ private:
   std::string& out_;
 };
 
-// The streams' data joined as qpdf joins them for parsing. A stream that fails
-// to decode part-way contributes what was decoded, as renderers show it; true
-// when every stream decoded completely.
+// The streams' data joined as qpdf joins them for parsing (a newline after
+// each stream that does not end in one). A stream that fails to decode
+// part-way contributes what was decoded, as renderers show it; true when every
+// stream decoded completely.
 bool StreamData(QPDFObjectHandle streams, std::string& data) {
   std::vector<QPDFObjectHandle> list;
   if (streams.isArray()) {
@@ -634,8 +644,9 @@ bool StreamData(QPDFObjectHandle streams, std::string& data) {
     list.push_back(streams);
   }
   bool complete = true;
+  bool newline = false;
   for (QPDFObjectHandle& stream : list) {
-    if (!data.empty() && data.back() != '\n') {
+    if (newline) {
       data += '\n';
     }
     const std::size_t start = data.size();
@@ -651,6 +662,7 @@ bool StreamData(QPDFObjectHandle streams, std::string& data) {
       data.resize(start);
       complete = false;
     }
+    newline = data.size() == start || data.back() != '\n';
   }
   return complete;
 }
@@ -675,20 +687,27 @@ std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resour
   if (qpdf == nullptr) {
     throw host::HostError(host::kErrBadPdf, "the page's content belongs to no document");
   }
-  // qpdf parses streams only; a scratch stream holds the joined data while it
-  // is parsed, and is emptied afterwards (nothing refers to it, so it is never
-  // written).
-  QPDFObjectHandle scratch = QPDFObjectHandle::newStream(qpdf, data);
+  // qpdf parses streams only. Streams that decode completely are parsed as
+  // they are, which gives the data joined above. Otherwise a scratch stream
+  // holds what could be decoded while it is parsed, and is emptied afterwards
+  // (nothing refers to it, so it is never written); making it has qpdf load
+  // every object of the document first, so it is kept for damaged content.
+  QPDFObjectHandle source = streams;
+  if (!complete) {
+    source = QPDFObjectHandle::newStream(qpdf, data);
+  }
   Parser parser(std::move(data), resources, *content);
   try {
-    QPDFObjectHandle::parseContentStream(scratch, &parser);
+    QPDFObjectHandle::parseContentStream(source, &parser);
     parser.Finish();
   } catch (const std::exception&) {
     // Damage part-way: what was understood is kept as elements, the rest as
     // bytes, so that the page still renders as it did.
     parser.KeepRest();
   }
-  scratch.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  if (!complete) {
+    source.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  }
   return content;
 }
 

@@ -10,7 +10,13 @@
 
 #include <qpdf/QUtil.hh>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <vector>
 
 namespace pdf {
 
@@ -64,9 +70,105 @@ void MarkChanged(const content::Element& element) {
   }
 }
 
+// Rewritten content is kept compressed from the start: the document holds it
+// until it is saved, and the writer passes Flate data through as it is. One
+// zlib stream per thread serves every page: making and ending one per page
+// has the allocator return its buffers to the system and fetch them again
+// each time, which costs more than the compression.
+class Deflater {
+public:
+  Deflater() {
+    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) {
+      throw std::runtime_error("cannot start compressing content");
+    }
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::string operator()(const std::string& data) {
+    if (deflateReset(&stream_) != Z_OK) {
+      throw std::runtime_error("cannot compress content");
+    }
+    std::string out(deflateBound(&stream_, static_cast<uLong>(data.size())), '\0');
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream_.avail_in = static_cast<uInt>(data.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) {
+      throw std::runtime_error("cannot compress content");
+    }
+    out.resize(stream_.total_out);
+    return out;
+  }
+
+private:
+  z_stream stream_{};
+};
+
+std::string Deflated(const std::string& data) {
+  if (data.size() > std::numeric_limits<uInt>::max() / 2) {
+    throw host::HostError(host::kErrGeneral, "the page's content is too large to compress");
+  }
+  thread_local Deflater deflater;
+  return deflater(data);
+}
+
+// The content streams a page's /Contents names, each once.
+std::set<QPDFObjGen> StreamsOf(QPDFObjectHandle contents) {
+  std::set<QPDFObjGen> streams;
+  if (contents.isArray()) {
+    for (QPDFObjectHandle item : contents.aitems()) {
+      if (item.isIndirect()) {
+        streams.insert(item.getObjGen());
+      }
+    }
+  } else if (contents.isIndirect()) {
+    streams.insert(contents.getObjGen());
+  }
+  return streams;
+}
+
+// A stream of the page's that its new content can replace the data of: one
+// that no other page draws and that is not a form (which may be drawn
+// anywhere). Making a new stream instead would have qpdf load every object of
+// the document first.
+std::optional<QPDFObjectHandle> OwnStream(Page& page, const std::map<QPDFObjGen, int>& users) {
+  QPDFObjectHandle contents = page.Dict().getKey("/Contents");
+  std::vector<QPDFObjectHandle> streams;
+  if (contents.isArray()) {
+    streams = contents.getArrayAsVector();
+  } else {
+    streams.push_back(contents);
+  }
+  for (QPDFObjectHandle& stream : streams) {
+    if (!stream.isStream() || !stream.isIndirect()) {
+      continue;
+    }
+    QPDFObjectHandle dict = stream.getDict();
+    auto found = users.find(stream.getObjGen());
+    if (found != users.end() && found->second == 1 && !dict.hasKey("/Subtype") && !dict.hasKey("/BBox")) {
+      return stream;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // --- PagePDEContent ---
+
+const std::map<QPDFObjGen, int>& PagePDEContentImpl::StreamUsersOf(Document& doc) {
+  if (users_.revision != doc.Revision()) {
+    users_ = {doc.Revision(), {}};
+    for (int i = 0; i < doc.PageCount(); ++i) {
+      for (const QPDFObjGen& stream : StreamsOf(doc.PageAt(i).Dict().getKey("/Contents"))) {
+        ++users_.pages[stream];
+      }
+    }
+  }
+  return users_.pages;
+}
 
 Page& PagePDEContentImpl::PageOf(host::PDPage page) const {
   Document* doc = model_.FindDocument(model_.GetPageDoc(page));
@@ -133,9 +235,24 @@ void PagePDEContentImpl::SetContent(host::PDPage page, host::ExtensionID) try {
   if (!entry->content->added.empty()) {
     p.Dict().replaceKey("/Resources", content::AddResources(qpdf, *entry->content, p.Dict().getKey("/Resources")));
   }
-  p.Dict().replaceKey("/Contents", QPDFObjectHandle::newStream(&qpdf, content::Write(*entry->content)));
+  const std::string data = Deflated(content::Write(*entry->content));
+  const QPDFObjectHandle flate = QPDFObjectHandle::newName("/FlateDecode");
+  Document& doc = p.Doc();
+  if (std::optional<QPDFObjectHandle> own = OwnStream(p, StreamUsersOf(doc))) {
+    own->replaceStreamData(data, flate, QPDFObjectHandle::newNull());
+    own->getDict().removeKey("/DL");
+    p.Dict().replaceKey("/Contents", *own);
+  } else {
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf);
+    stream.replaceStreamData(data, flate, QPDFObjectHandle::newNull());
+    p.Dict().replaceKey("/Contents", stream);
+    users_.pages[stream.getObjGen()] = 1;
+  }
   entry->content->changed = false;
-  p.Doc().MarkModified();
+  doc.MarkModified();
+  // What this call changed leaves the counts safe: streams it dropped are
+  // counted as still used, the one it made is counted.
+  users_.revision = doc.Revision();
 } catch (...) {
   RethrowAsHostError();
 }

@@ -6,6 +6,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -36,11 +38,19 @@ private:
     QPDFObjectHandle dict;  // the page dictionary it was parsed from
     QPDF* qpdf = nullptr;
   };
+  // How many pages draw each content stream of the document last written to;
+  // rebuilt once that document changed in any other way.
+  struct StreamUsers {
+    std::uint64_t revision = 0;  // Document::Revision, 0 for none
+    std::map<QPDFObjGen, int> pages;
+  };
   Page& PageOf(host::PDPage page) const;
   Entry* Find(host::PDPage page, Page& p);
+  const std::map<QPDFObjGen, int>& StreamUsersOf(Document& doc);
 
   PDModelImpl& model_;
   std::unordered_map<const host::PDPageObject*, Entry> entries_;
+  StreamUsers users_;
 };
 
 // "PDFEditRead" on the content model.

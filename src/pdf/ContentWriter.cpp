@@ -189,7 +189,7 @@ private:
         Slots(e.state.slots);
         if (textChange) {
           const bool restoresOutside = TextAsFound(e, false);
-          written_ = e.endState.slots;
+          written_ = e.endState.slots.All();
           if (restoresOutside || !(e.endState.ctm == e.state.ctm) || e.endState.clip != e.state.clip ||
               e.endState.gs != e.state.gs) {
             Close();
@@ -352,7 +352,7 @@ private:
 
   // Writes the parameters that differ from what is in effect. Text state is
   // written only for what shows text.
-  void Slots(const std::array<OpRef, kSlotCount>& want, bool forClip = false, bool forText = true) {
+  void Slots(const SlotSet& want, bool forClip = false, bool forText = true) {
     for (int i = 0; i < (forText ? kSlotCount : kFont); ++i) {
       const auto slot = static_cast<Slot>(i);
       if (slot == kFillSpace || slot == kStrokeSpace) {

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,10 +50,11 @@ public:
   bool IsModified() const { return modified_; }
   void MarkModified() {
     modified_ = true;
-    ++revision_;
+    revision_ = ++revisions_;
   }
-  // Counts changes since the document was opened, so views know when to
-  // show it again; saving does not reset it.
+  // Changes with every change of the document and is never the same for two
+  // documents, so that what is derived from a document can tell whether it is
+  // still current.
   std::uint64_t Revision() const { return revision_; }
   // Warnings qpdf met while reading or repairing the file.
   std::size_t WarningCount() const { return qpdf_.numWarnings(); }
@@ -119,8 +121,9 @@ private:
   QPDF qpdf_;
   std::string path_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
-  std::uint64_t revision_ = 0;
   bool modified_ = false;
+  inline static std::atomic<std::uint64_t> revisions_{0};
+  std::uint64_t revision_ = ++revisions_;
 
   std::vector<Page*> order_;
   std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDF.hh>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,6 +168,33 @@ TEST(ContentParse, TextRunsAndTheirStartMatricesWithStandardWidths) {
 
   ce.pages.ReleaseContent(page, nullptr);
   ce.engine.model.ReleasePage(page);
+}
+
+// Standard-font widths follow each document's own encoding, also where two
+// documents keep their differences under the same object number.
+TEST(ContentParse, StandardWidthsFollowEachDocumentsDifferences) {
+  struct Case {
+    const char* glyph;
+    double advance;  // Helvetica at 10 points
+  };
+  const Case cases[] = {{"W", 9.44}, {"i", 2.22}, {"W", 9.44}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.glyph);
+    const std::string test = std::string("ContentParse.StandardWidthsDifferences/") + c.glyph;
+    fixtures::Document doc;
+    QPDFObjectHandle differences = doc.Indirect(fixtures::Document::Parse(std::string("[65 /") + c.glyph + "]"));
+    QPDFObjectHandle font = fixtures::Document::Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    font.replaceKey("/Encoding", QPDFObjectHandle::newDictionary({{"/Differences", differences}}));
+    doc.AddPage({0, 0, 200, 200}).Resource("Font", "F1", doc.Indirect(font)).Content("BT /F1 10 Tf (A) Tj (A) Tj ET");
+    ContentEngine ce(WriteDoc(doc, test));
+    host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+    host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+    host::PDEElement text = ce.read.GetElem(content, 0);
+    ASSERT_EQ(ce.read.TextNumRuns(text), 2);
+    ExpectMatrixNear(ce.read.TextGetRunMatrix(text, 1), {1, 0, 0, 1, c.advance, 0});
+    ce.pages.ReleaseContent(page, nullptr);
+    ce.engine.model.ReleasePage(page);
+  }
 }
 
 TEST(ContentParse, NestedFormsAreParsedWhenAcquired) {
@@ -445,6 +475,105 @@ TEST(ContentEdit, RemovedElementIsGoneAndEditsAreKeptUntilWritten) {
   const fs::path out = Dir(test) / "out.pdf";
   ce.engine.model.SaveDoc(ce.doc, out.string());
   EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+}
+
+// A written content takes the place of the page's own stream, never of one that
+// another page or a form still draws; what it replaces is kept compressed.
+TEST(ContentEdit, SetContentLeavesStreamsOthersDraw) {
+  const std::string both = "1 0 0 rg 10 10 30 30 re f 0 0 1 rg 60 60 30 30 re f";
+  struct Case {
+    const char* name;
+    // Gives page 0 the content `both` and page 1 a content of its own.
+    std::function<void(fixtures::Document&)> build;
+  };
+  const Case cases[] = {
+      {"own-stream",
+       [&](fixtures::Document& doc) {
+         doc.AddPage({0, 0, 200, 200}).Content(both);
+         doc.AddPage({0, 0, 200, 200}).Content("0 1 0 rg 20 20 40 40 re f");
+       }},
+      {"own-array",
+       [&](fixtures::Document& doc) {
+         doc.AddPage({0, 0, 200, 200}).Content("1 0 0 rg 10 10 30 30 re f").Content("0 0 1 rg 60 60 30 30 re f");
+         doc.AddPage({0, 0, 200, 200}).Content("0 1 0 rg 20 20 40 40 re f");
+       }},
+      {"stream-shared-by-pages",
+       [&](fixtures::Document& doc) {
+         fixtures::Page first = doc.AddPage({0, 0, 200, 200}).Content(both);
+         doc.AddPage({0, 0, 200, 200}).Object().replaceKey("/Contents", first.Object().getKey("/Contents"));
+       }},
+      {"stream-in-another-page's-array",
+       [&](fixtures::Document& doc) {
+         fixtures::Page first = doc.AddPage({0, 0, 200, 200}).Content(both);
+         doc.AddPage({0, 0, 200, 200})
+             .Object()
+             .replaceKey("/Contents", QPDFObjectHandle::newArray(
+                                          {first.Object().getKey("/Contents"), doc.Stream(" 0 1 0 rg 0 0 9 9 re f")}));
+       }},
+      {"stream-that-is-a-form",
+       [&](fixtures::Document& doc) {
+         QPDFObjectHandle form = doc.Form({0, 0, 200, 200}, both);
+         doc.AddPage({0, 0, 200, 200}).Object().replaceKey("/Contents", form);
+         doc.AddPage({0, 0, 200, 200}).XObject("Fm", form).Content("/Fm Do");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string test = std::string("ContentEdit.SetContentShared/") + c.name;
+    fixtures::Document doc;
+    c.build(doc);
+    const fs::path in = WriteDoc(doc, test);
+    const fs::path reference = OnePage(test, "0 0 1 rg 60 60 30 30 re f", "reference.pdf");
+    ContentEngine ce(in);
+    host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+    host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+    ASSERT_EQ(ce.read.NumElems(content), 2);
+    ce.write.RemoveElem(content, 0);
+    ce.pages.SetContent(page, nullptr);
+    ce.pages.ReleaseContent(page, nullptr);
+    ce.engine.model.ReleasePage(page);
+    const fs::path out = Dir(test) / "out.pdf";
+    ce.engine.model.SaveDoc(ce.doc, out.string());
+    EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare0"));
+    EXPECT_TRUE(testing_support::PagesRenderAlike(in, 1, out, 1, {}, test + "/compare1"));
+    QPDF written;
+    written.processFile(out.string().c_str());
+    QPDFObjectHandle first = written.getAllPages().at(0);
+    QPDFObjectHandle contents = first.getKey("/Contents");
+    ASSERT_TRUE(contents.isStream());
+    EXPECT_EQ(contents.getDict().getKey("/Filter").unparse(), "/FlateDecode");
+  }
+}
+
+// Sharing made after a page was written (here through the Cos layer) is seen
+// when the page is written again.
+TEST(ContentEdit, SetContentSeesStreamsSharedSinceLastWritten) {
+  const std::string test = "ContentEdit.SetContentSharedLater";
+  fixtures::Document doc;
+  doc.AddPage({0, 0, 200, 200}).Content("1 0 0 rg 10 10 30 30 re f 0 0 1 rg 60 60 30 30 re f");
+  doc.AddPage({0, 0, 200, 200}).Content("0 1 0 rg 20 20 40 40 re f");
+  const fs::path in = WriteDoc(doc, test);
+  const fs::path blue = OnePage(test, "0 0 1 rg 60 60 30 30 re f", "blue.pdf");
+  const fs::path empty = OnePage(test, "", "empty.pdf");
+  ContentEngine ce(in);
+  host::PDPage first = ce.engine.model.AcquirePage(ce.doc, 0);
+  host::PDPage second = ce.engine.model.AcquirePage(ce.doc, 1);
+  auto removeFirstElement = [&] {
+    host::PDEContent content = ce.pages.AcquireContent(first, nullptr);
+    ce.write.RemoveElem(content, 0);
+    ce.pages.SetContent(first, nullptr);
+    ce.pages.ReleaseContent(first, nullptr);
+  };
+  removeFirstElement();
+  const host::CosObj contents = ce.engine.cos.DictGet(ce.engine.model.GetPageCosObj(first), "Contents");
+  ce.engine.cos.DictPut(ce.engine.model.GetPageCosObj(second), "Contents", contents);
+  removeFirstElement();
+  ce.engine.model.ReleasePage(first);
+  ce.engine.model.ReleasePage(second);
+  const fs::path out = Dir(test) / "out.pdf";
+  ce.engine.model.SaveDoc(ce.doc, out.string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(empty, 0, out, 0, {}, test + "/compare0"));
+  EXPECT_TRUE(testing_support::PagesRenderAlike(blue, 0, out, 1, {}, test + "/compare1"));
 }
 
 class ContentRoundTrip : public ::testing::TestWithParam<std::string> {};
