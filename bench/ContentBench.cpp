@@ -19,6 +19,7 @@
 // Without mutool on the PATH (Debian: mupdf-tools) only the engine's figures are
 // reported.
 
+#include "BenchSupport.h"
 #include "fixtures/Builders.h"
 #include "fixtures/Fixtures.h"
 #include "host/HostError.h"
@@ -52,11 +53,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 double MiB(double bytes) {
   return bytes / (1024.0 * 1024.0);
@@ -138,12 +137,6 @@ RunResult Run(const std::vector<std::string>& args) {
     throw std::runtime_error("failed: " + command + "\n" + result.output);
   }
   return result;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Decoded sizes of the pages' content streams: the largest page's and the sum.
@@ -304,7 +297,7 @@ bool HaveMutool() {
 }
 
 void Compare(const std::string& title, const std::string& in, const fs::path& dir, int runs, bool mutool) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string self = bench::SelfPath();
   const std::string ours = (dir / "engine-out.pdf").string();
   const std::string theirs = (dir / "mutool-out.pdf").string();
   const ContentSizes sizes = MeasureContent(in);
@@ -381,11 +374,8 @@ int main(int argc, char** argv) try {
     std::cout << "mutool not found on the PATH (Debian: mupdf-tools): reporting the engine's figures only\n";
   }
 
-  std::string pattern = (fs::temp_directory_path() / "leaforax-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary folder");
-  }
-  const fs::path dir = pattern;
+  const bench::ScratchDir scratch(keep);
+  const fs::path& dir = scratch.Path();
   const std::string report = (dir / "report.pdf").string();
 
   std::cout << "generating a " << pages << "-page text document into " << report << " ..." << std::flush;
@@ -403,11 +393,6 @@ int main(int argc, char** argv) try {
     std::cout << "\n== largest corpus file: skipped, no PDF in " << corpus << "\n";
   }
 
-  if (keep) {
-    std::cout << "kept " << dir << "\n";
-  } else {
-    fs::remove_all(dir);
-  }
   return 0;
 } catch (const std::exception& e) {
   std::cerr << "leaforax_bench_content: " << e.what() << "\n";

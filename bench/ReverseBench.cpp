@@ -8,21 +8,18 @@
 // The engine run uses the move pattern the plug-in's reverse command issues:
 // for k = 1 .. last-first: MovePage(first + k - 2, last).
 
+#include "BenchSupport.h"
 #include "fixtures/Fixtures.h"
 #include "host/HostError.h"
 #include "pdf/AtomTable.h"
 #include "pdf/PDModelTable.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,47 +27,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return out + "'";
-}
-
-// Runs a command to completion; returns its wall time and standard output.
-std::pair<double, std::string> Timed(const std::string& command) {
-  const Clock::time_point start = Clock::now();
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) {
-    throw std::runtime_error("cannot run: " + command);
-  }
-  std::string output;
-  std::array<char, 4096> buffer{};
-  std::size_t read = 0;
-  while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-    output.append(buffer.data(), read);
-  }
-  const int status = ::pclose(pipe.release());
-  const double elapsed = Seconds(Clock::now() - start);
-  // qpdf exits 3 for warnings; anything else is a failed run.
-  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)) {
-    throw std::runtime_error("failed: " + command + "\n" + output);
-  }
-  return {elapsed, output};
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::Median;
+using bench::Quoted;
+using bench::Seconds;
 
 // Child mode: the engine's part, with its phases on standard output.
 int ReverseWithEngine(const std::string& in, const std::string& out) {
@@ -115,14 +75,11 @@ int main(int argc, char** argv) try {
     }
   }
 
-  std::string pattern = (fs::temp_directory_path() / "leaforax-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary folder");
-  }
-  const fs::path dir = pattern;
+  const bench::ScratchDir scratch(keep);
+  const fs::path& dir = scratch.Path();
   const std::string in = (dir / "in.pdf").string();
   const std::string out = (dir / "out.pdf").string();
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string self = bench::SelfPath();
 
   std::cout << "generating " << pages << " pages into " << in << " ..." << std::flush;
   const Clock::time_point generating = Clock::now();
@@ -143,9 +100,10 @@ int main(int argc, char** argv) try {
   // Interleaved, so that a slow moment of the machine does not land on one case.
   for (int run = 0; run < runs; ++run) {
     for (Case& c : cases) {
-      auto [seconds, output] = Timed(c.command);
-      c.times.push_back(seconds);
-      c.lastOutput = output;
+      // qpdf exits 3 for warnings; anything else is a failed run.
+      bench::CommandResult result = bench::RunCommand(c.command, {3});
+      c.times.push_back(result.seconds);
+      c.lastOutput = std::move(result.output);
     }
   }
 
@@ -157,11 +115,6 @@ int main(int argc, char** argv) try {
   const double a = Median(cases[0].times), b = Median(cases[1].times), c = Median(cases[2].times);
   std::printf("c/a = %.4f (goal <= 0.05)\nc/b = %.3f (goal <= 1.5)\n", c / a, c / b);
 
-  if (keep) {
-    std::cout << "kept " << dir << "\n";
-  } else {
-    fs::remove_all(dir);
-  }
   return 0;
 } catch (const std::exception& e) {
   std::cerr << "leaforax_bench_reverse: " << e.what() << "\n";

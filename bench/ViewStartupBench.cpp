@@ -9,6 +9,7 @@
 // Each run is a fresh child process (this program again), so that every run
 // pays for a cold QApplication and a cold poppler.
 
+#include "BenchSupport.h"
 #include "fixtures/Fixtures.h"
 #include "gui/PageView.h"
 #include "pdf/RenderSource.h"
@@ -98,42 +99,16 @@ int OneRun(int argc, char** argv, const std::string& file) {
   return 0;
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return out + "'";
-}
-
+// Runs a child and reads its "name value" lines.
 std::map<std::string, double> RunChild(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) {
-    throw std::runtime_error("cannot run: " + command);
-  }
-  std::string output;
-  std::array<char, 4096> buffer{};
-  std::size_t read = 0;
-  while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-    output.append(buffer.data(), read);
-  }
-  if (::pclose(pipe.release()) != 0) {
-    throw std::runtime_error("failed: " + command + "\n" + output);
-  }
   std::map<std::string, double> phases;
-  std::istringstream lines(output);
+  std::istringstream lines(bench::RunCommand(command).output);
   std::string name;
   double value = 0;
   while (lines >> name >> value) {
     phases[name] = value;
   }
   return phases;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -160,13 +135,10 @@ int main(int argc, char** argv) try {
     }
   }
 
-  std::string pattern = (fs::temp_directory_path() / "leaforax-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary folder");
-  }
-  const fs::path dir = pattern;
+  const bench::ScratchDir scratch(keep);
+  const fs::path& dir = scratch.Path();
   const std::string in = (dir / "in.pdf").string();
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string self = bench::SelfPath();
   std::cout << "generating " << pages << " text pages into " << in << " ..." << std::flush;
   fixtures::LargeDocument(pages).Write(in);
   std::cout << " " << fs::file_size(in) / 1024 << " KiB" << std::endl;
@@ -176,7 +148,7 @@ int main(int argc, char** argv) try {
   std::vector<double> totals;
   int blankPaints = 0;
   for (int run = 0; run < runs; ++run) {
-    std::map<std::string, double> phases = RunChild(Quoted(self) + " --one-run " + Quoted(in));
+    std::map<std::string, double> phases = RunChild(bench::Quoted(self) + " --one-run " + bench::Quoted(in));
     for (const std::string& name : names) {
       times[name].push_back(phases[name]);
     }
@@ -185,14 +157,15 @@ int main(int argc, char** argv) try {
   }
 
   std::printf("%d runs, %d pages, medians:\n", runs, pages);
-  std::printf("  QApplication up           %8.1f ms\n", Median(times["app"]) * 1e3);
-  std::printf("  RenderSource::FromFile    %8.1f ms   (load)\n", Median(times["load"]) * 1e3);
-  std::printf("  view shown                %8.1f ms   (after load)\n", Median(times["show"]) * 1e3);
+  std::printf("  QApplication up           %8.1f ms\n", bench::Median(times["app"]) * 1e3);
+  std::printf("  RenderSource::FromFile    %8.1f ms   (load)\n", bench::Median(times["load"]) * 1e3);
+  std::printf("  view shown                %8.1f ms   (after load)\n", bench::Median(times["show"]) * 1e3);
   std::printf("  page 0 rendered           %8.1f ms   (after load: show + first render)\n",
-              Median(times["first"]) * 1e3);
-  std::printf("  start to page 0 shown     %8.1f ms   (goal < 1000 ms)\n", Median(totals) * 1e3);
+              bench::Median(times["first"]) * 1e3);
+  std::printf("  start to page 0 shown     %8.1f ms   (goal < 1000 ms)\n", bench::Median(totals) * 1e3);
   std::printf("  jump to page %d: paint   %8.1f ms, image %8.1f ms; blank paper painted first in %d of %d runs\n",
-              kJumpPage, Median(times["jump-paint"]) * 1e3, Median(times["jump-image"]) * 1e3, blankPaints, runs);
+              kJumpPage, bench::Median(times["jump-paint"]) * 1e3, bench::Median(times["jump-image"]) * 1e3,
+              blankPaints, runs);
 
   // The whole desktop host (plug-in loaded, document opened through the
   // engine) from process start to the first page shown, beside poppler's own
@@ -204,28 +177,24 @@ int main(int argc, char** argv) try {
     std::vector<double> peer;
     const bool hasPeer = std::system("command -v pdftoppm > /dev/null 2>&1") == 0;
     for (int run = 0; run < runs; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      host.push_back(RunChild(Quoted(gui.string()) + " --quit-after-first-page " + Quoted(in))["first-page"]);
-      hostWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      const auto start = bench::Clock::now();
+      host.push_back(
+          RunChild(bench::Quoted(gui.string()) + " --quit-after-first-page " + bench::Quoted(in))["first-page"]);
+      hostWall.push_back(bench::Seconds(bench::Clock::now() - start));
       if (hasPeer) {
-        const auto peerStart = std::chrono::steady_clock::now();
-        RunChild("pdftoppm -f 1 -l 1 -r 96 -png " + Quoted(in) + " " + Quoted((dir / "peer").string()));
-        peer.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - peerStart).count());
+        peer.push_back(bench::RunCommand("pdftoppm -f 1 -l 1 -r 96 -png " + bench::Quoted(in) + " " +
+                                         bench::Quoted((dir / "peer").string()))
+                           .seconds);
       }
     }
     std::printf("leaforax-gui, start to page 0 shown %8.1f ms (process wall time to exit %8.1f ms)\n",
-                Median(host) * 1e3, Median(hostWall) * 1e3);
+                bench::Median(host) * 1e3, bench::Median(hostWall) * 1e3);
     if (hasPeer) {
       std::printf("pdftoppm, page 1 at 96 dpi           %8.1f ms   ratio leaforax-gui/pdftoppm = %.2f\n",
-                  Median(peer) * 1e3, Median(hostWall) / Median(peer));
+                  bench::Median(peer) * 1e3, bench::Median(hostWall) / bench::Median(peer));
     }
   }
 
-  if (keep) {
-    std::cout << "kept " << dir << "\n";
-  } else {
-    fs::remove_all(dir);
-  }
   return 0;
 } catch (const std::exception& e) {
   std::cerr << "leaforax_bench_view_startup: " << e.what() << "\n";
