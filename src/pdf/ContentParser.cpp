@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 namespace pdf::content {
 
@@ -628,11 +629,10 @@ private:
   std::string& out_;
 };
 
-// The streams' data joined as qpdf joins them for parsing (a newline after
-// each stream that does not end in one). A stream that fails to decode
-// part-way contributes what was decoded, as renderers show it; true when every
-// stream decoded completely.
-bool StreamData(QPDFObjectHandle streams, std::string& data) {
+// The streams of /Contents, without the items of an array that are not
+// streams: renderers skip those, and qpdf refuses to parse an array that holds
+// a direct one.
+std::vector<QPDFObjectHandle> ContentStreams(QPDFObjectHandle streams) {
   std::vector<QPDFObjectHandle> list;
   if (streams.isArray()) {
     for (QPDFObjectHandle item : streams.aitems()) {
@@ -643,9 +643,17 @@ bool StreamData(QPDFObjectHandle streams, std::string& data) {
   } else {
     list.push_back(streams);
   }
+  return list;
+}
+
+// The streams' data joined as qpdf joins them for parsing (a newline after
+// each stream that does not end in one). A stream that fails to decode
+// part-way contributes what was decoded, as renderers show it; true when every
+// stream decoded completely.
+bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data) {
   bool complete = true;
   bool newline = false;
-  for (QPDFObjectHandle& stream : list) {
+  for (QPDFObjectHandle stream : list) {
     if (newline) {
       data += '\n';
     }
@@ -678,22 +686,24 @@ std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resour
   if (!streams.isStream() && !streams.isArray()) {
     throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
   }
+  const std::vector<QPDFObjectHandle> list = ContentStreams(streams);
   std::string data;
-  const bool complete = StreamData(streams, data);
+  const bool complete = StreamData(list, data);
   if (!complete && data.empty()) {
     throw host::HostError(host::kErrBadPdf, "the page's content cannot be decoded");
-  }
-  QPDF* qpdf = streams.getOwningQPDF();
-  if (qpdf == nullptr) {
-    throw host::HostError(host::kErrBadPdf, "the page's content belongs to no document");
   }
   // qpdf parses streams only. Streams that decode completely are parsed as
   // they are, which gives the data joined above. Otherwise a scratch stream
   // holds what could be decoded while it is parsed, and is emptied afterwards
   // (nothing refers to it, so it is never written); making it has qpdf load
   // every object of the document first, so it is kept for damaged content.
-  QPDFObjectHandle source = streams;
+  QPDFObjectHandle source = QPDFObjectHandle::newArray(list);
   if (!complete) {
+    // The document is the streams' own: an array made directly belongs to none.
+    QPDF* qpdf = list.front().getOwningQPDF();
+    if (qpdf == nullptr) {
+      throw host::HostError(host::kErrBadPdf, "the page's content belongs to no document");
+    }
     source = QPDFObjectHandle::newStream(qpdf, data);
   }
   Parser parser(std::move(data), resources, *content);

@@ -53,6 +53,27 @@ TEST(ContentFuzzRegression, HugeCoordinates) {
   EXPECT_NE(pdf::content::Write(*content).find("1000000000000000000000.0 0 l"), std::string::npos);
 }
 
+// Content split over streams, with a direct null among them, as the target
+// splits its input and as files have it. The array was handed to qpdf as
+// found, which refuses one holding a direct non-stream, so the whole page was
+// kept as one unknown element, painted but no longer editable; and an array
+// made directly (not read from a file) was refused as belonging to no document.
+TEST(ContentFuzzRegression, SplitContentWithANullItem) {
+  const std::string input = "1 0 0 rg 0 0 10 10 re f\n%%\nBT /F1 9 Tf (a) Tj ET";
+  Check(input);
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  for (const QPDFObjectHandle& streams :
+       {qpdf.makeIndirectObject(leaforax_fuzz::Streams(qpdf, input)), leaforax_fuzz::Streams(qpdf, input)}) {
+    SCOPED_TRACE(streams.isIndirect() ? "indirect array" : "direct array");
+    auto content = pdf::content::Parse(streams, leaforax_fuzz::Resources(qpdf, input));
+    ASSERT_EQ(content->elements.size(), 2U);
+    EXPECT_EQ(content->elements[0]->type, host::kPDEPath);
+    EXPECT_EQ(content->elements[1]->type, host::kPDEText);
+    EXPECT_EQ(content->elements[1]->runs.size(), 1U);
+  }
+}
+
 // Left open: every element is written under a fresh q with all the clip paths
 // in effect, so N clips stacked without a Q (each painting once) are written
 // as N*(N+1)/2 clip paths. A 28 KB stream of 1000 "re W n ... re f" pairs is
