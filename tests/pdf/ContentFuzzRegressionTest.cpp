@@ -74,11 +74,11 @@ TEST(ContentFuzzRegression, SplitContentWithANullItem) {
   }
 }
 
-// Left open: every element is written under a fresh q with all the clip paths
-// in effect, so N clips stacked without a Q (each painting once) are written
-// as N*(N+1)/2 clip paths. A 28 KB stream of 1000 "re W n ... re f" pairs is
-// written as tens of megabytes and, written again after parsing, exhausts the
-// fuzz target's 2 GB limit. Enable once the writer nests clips it can share.
+// N clips stacked without a Q (each painting once) were once written as
+// N*(N+1)/2 clip paths, every element under a fresh q with all of them: a 28 KB
+// stream of 1000 "re W n ... re f" pairs became tens of megabytes and, written
+// again after parsing, exhausted the fuzz target's 2 GB limit. The writer now
+// keeps clips that only add items at a level of their own.
 TEST(ContentFuzzRegression, StackedClipsWrittenInLinearSize) {
   std::string input;
   for (int i = 0; i < 200; ++i) {
