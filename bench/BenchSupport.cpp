@@ -39,6 +39,20 @@ std::string SelfPath() {
   return fs::read_symlink("/proc/self/exe").string();
 }
 
+bool TakeOption(int argc, char** argv, int& i, Options& options) {
+  const std::string arg = argv[i];
+  if (arg == "--pages" && i + 1 < argc) {
+    options.pages = std::max(1, std::atoi(argv[++i]));
+  } else if (arg == "--runs" && i + 1 < argc) {
+    options.runs = std::max(1, std::atoi(argv[++i]));
+  } else if (arg == "--keep") {
+    options.keep = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 CommandResult RunCommand(const std::string& command, const std::vector<int>& alsoFine) {
   const Clock::time_point start = Clock::now();
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);

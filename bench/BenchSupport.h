@@ -19,6 +19,16 @@ std::string Quoted(const std::string& text);
 // This program's own path, to run itself as a child.
 std::string SelfPath();
 
+// The options every benchmark takes: --pages N, --runs R, --keep.
+struct Options {
+  int pages;
+  int runs;
+  bool keep = false;
+};
+// Takes one of those at argv[i] (moving i past its value); false for any other
+// argument.
+bool TakeOption(int argc, char** argv, int& i, Options& options);
+
 // Runs a shell command to completion: its wall time and standard output.
 // Exit statuses other than 0 and those in `alsoFine` raise.
 struct CommandResult {

@@ -347,34 +347,29 @@ void Compare(const std::string& title, const std::string& in, const fs::path& di
 }  // namespace
 
 int main(int argc, char** argv) try {
-  int pages = 1000;
-  int runs = 3;
-  bool keep = false;
+  bench::Options options{1000, 3};
   fs::path corpus = "/work/shared/corpus";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--engine-content" && i + 2 < argc) {
       return ContentWithEngine(argv[i + 1], argv[i + 2]);
-    } else if (arg == "--pages" && i + 1 < argc) {
-      pages = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (bench::TakeOption(argc, argv, i, options)) {
     } else if (arg == "--corpus" && i + 1 < argc) {
       corpus = argv[++i];
-    } else if (arg == "--keep") {
-      keep = true;
     } else {
       std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--corpus DIR] [--keep]\n";
       return 2;
     }
   }
+  const int pages = options.pages;
+  const int runs = options.runs;
 
   const bool mutool = HaveMutool();
   if (!mutool) {
     std::cout << "mutool not found on the PATH (Debian: mupdf-tools): reporting the engine's figures only\n";
   }
 
-  const bench::ScratchDir scratch(keep);
+  const bench::ScratchDir scratch(options.keep);
   const fs::path& dir = scratch.Path();
   const std::string report = (dir / "report.pdf").string();
 

@@ -56,26 +56,21 @@ int ReverseWithEngine(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  int pages = fixtures::kDefaultLargePageCount;
-  int runs = 3;
-  bool keep = false;
+  bench::Options options{fixtures::kDefaultLargePageCount, 3};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--engine-reverse" && i + 2 < argc) {
       return ReverseWithEngine(argv[i + 1], argv[i + 2]);
-    } else if (arg == "--pages" && i + 1 < argc) {
-      pages = std::atoi(argv[++i]);
-    } else if (arg == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--keep") {
-      keep = true;
+    } else if (bench::TakeOption(argc, argv, i, options)) {
     } else {
       std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--keep]\n";
       return 2;
     }
   }
+  const int pages = options.pages;
+  const int runs = options.runs;
 
-  const bench::ScratchDir scratch(keep);
+  const bench::ScratchDir scratch(options.keep);
   const fs::path& dir = scratch.Path();
   const std::string in = (dir / "in.pdf").string();
   const std::string out = (dir / "out.pdf").string();

@@ -114,28 +114,23 @@ std::map<std::string, double> RunChild(const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  int pages = 500;
-  int runs = 5;
-  bool keep = false;
+  bench::Options options{500, 5};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--one-run" && i + 1 < argc) {
       const std::string file = argv[i + 1];
       int qtArgc = 1;
       return OneRun(qtArgc, argv, file);
-    } else if (arg == "--pages" && i + 1 < argc) {
-      pages = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--keep") {
-      keep = true;
+    } else if (bench::TakeOption(argc, argv, i, options)) {
     } else {
       std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--keep]\n";
       return 2;
     }
   }
+  const int pages = options.pages;
+  const int runs = options.runs;
 
-  const bench::ScratchDir scratch(keep);
+  const bench::ScratchDir scratch(options.keep);
   const fs::path& dir = scratch.Path();
   const std::string in = (dir / "in.pdf").string();
   const std::string self = bench::SelfPath();

@@ -2,12 +2,24 @@
 
 #include "settings/PageSelection.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <limits>
+
+void AddOkCancel(QDialog& dialog, QBoxLayout& layout) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->setObjectName("buttons");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout.addWidget(buttons);
+  layout.setSizeConstraint(QLayout::SetFixedSize);
+}
 
 QLineEdit* NewIntegerEdit(const char* objectName, int value, QWidget* parent) {
   auto* edit = new QLineEdit(QString::number(value), parent);

@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QWidget;
 
 // Controls the settings dialogs share.
+
+// Ends a dialog's layout with its "OK" and "Cancel" buttons and fixes its size.
+void AddOkCancel(QDialog& dialog, QBoxLayout& layout);
 
 // A one-line edit for a whole number (the smallest int excepted): keys that
 // cannot make an integer are refused as they are typed.

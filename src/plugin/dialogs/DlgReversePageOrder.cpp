@@ -1,9 +1,9 @@
 #include "dialogs/DlgReversePageOrder.h"
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/PageRangeGroup.h"
 #include "settings/PageSelection.h"
 
-#include <QDialogButtonBox>
 #include <QVBoxLayout>
 
 CDlgReversePageOrder::CDlgReversePageOrder(const OperationSettings& settings, bool batchMode, QWidget* parent)
@@ -14,12 +14,7 @@ CDlgReversePageOrder::CDlgReversePageOrder(const OperationSettings& settings, bo
   range_ = new CPageRangeGroup({.offerCurrentPage = false, .batchMode = batchMode}, settings.PageSelection,
                                settings.StartPage, settings.LastPage, this);
   layout->addWidget(range_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("buttons");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  AddOkCancel(*this, *layout);
 }
 
 void CDlgReversePageOrder::accept() {

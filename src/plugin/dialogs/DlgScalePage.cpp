@@ -6,7 +6,6 @@
 #include "settings/PageSelection.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -104,12 +103,7 @@ CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, 
   range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
   layout->addWidget(range_);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("buttons");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  AddOkCancel(*this, *layout);
 }
 
 void CDlgScalePage::accept() {
