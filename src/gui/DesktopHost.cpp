@@ -36,7 +36,7 @@ DesktopHost::DesktopHost(Options options) : runtime_(std::move(options.config)) 
 DesktopHost::~DesktopHost() {
   // Windows hold documents and page views the plug-in may still refer to in
   // its undo entries; they go first, then the plug-in, then the tables.
-  const std::vector<QPointer<MainWindow>> windows = windows_;
+  const std::vector<QPointer<MainWindow>> windows = made_;
   for (const QPointer<MainWindow>& window : windows) {
     if (window) {
       delete window.data();
@@ -57,6 +57,8 @@ MainWindow* DesktopHost::NewWindow(host::PDDoc doc) {
   auto* window = new MainWindow(*this, doc);
   window->setAttribute(Qt::WA_DeleteOnClose);
   windows_.insert(windows_.begin(), window);
+  std::erase_if(made_, [](const QPointer<MainWindow>& w) { return !w; });
+  made_.emplace_back(window);
   return window;
 }
 

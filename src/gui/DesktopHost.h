@@ -90,6 +90,9 @@ private:
   std::unique_ptr<pdf::LoadedPlugin> plugin_;
   std::string pluginProblem_;
   std::vector<QPointer<MainWindow>> windows_;
+  // Every window made and not yet deleted, also closed ones waiting for their
+  // deferred deletion: none may outlive the host whose services it calls.
+  std::vector<QPointer<MainWindow>> made_;
   bool busy_ = false;
   bool rebuildPending_ = false;
 
