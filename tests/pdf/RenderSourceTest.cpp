@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace {
 
@@ -20,6 +21,11 @@ std::uint32_t PixelAt(const pdf::Raster& raster, int x, int y) {
   std::uint32_t pixel = 0;
   std::memcpy(&pixel, raster.pixels.data() + static_cast<std::ptrdiff_t>(y) * raster.stride + x * 4, 4);
   return pixel;
+}
+
+std::string WithoutFileIdentifier(std::string bytes) {
+  static const std::regex kIdentifier(R"(/ID \[<[0-9a-f]*><[0-9a-f]*>\])");
+  return std::regex_replace(bytes, kIdentifier, "/ID []");
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -154,9 +160,11 @@ TEST(DocumentWriteToBuffer, HoldsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone
   // The third page of the sample is the landscape one.
   EXPECT_GT(source->Geometry(1).DisplayWidth(), source->Geometry(1).DisplayHeight());
 
+  // The writer seeds the second half of the file identifier with the clock, so two
+  // writes a second apart differ there and nowhere else.
   const fs::path saved = dir / "saved.pdf";
   doc->Save(saved.string());
-  EXPECT_EQ(ReadAll(saved), bytes);
+  EXPECT_EQ(WithoutFileIdentifier(ReadAll(saved)), WithoutFileIdentifier(bytes));
 }
 
 }  // namespace
