@@ -57,17 +57,7 @@ host::ASAtom GuiView::GetAppName() {
 }
 
 std::string GuiView::GetLanguage() {
-  static const std::pair<QLocale::Language, const char*> kCodes[] = {
-      {QLocale::German, "DEU"}, {QLocale::French, "FRA"},  {QLocale::Spanish, "ESP"},  {QLocale::Italian, "ITA"},
-      {QLocale::Dutch, "NLD"},  {QLocale::Swedish, "SVE"}, {QLocale::Japanese, "JPN"}, {QLocale::Portuguese, "PTB"},
-      {QLocale::Danish, "DAN"}, {QLocale::Finnish, "SUO"}};
-  const QLocale::Language language = QLocale().language();
-  for (const auto& [known, code] : kCodes) {
-    if (known == language) {
-      return code;
-    }
-  }
-  return "ENU";
+  return pdf::LanguageCodeOfLocale(QLocale().name().toStdString());
 }
 
 int GuiView::GetPreference(int key) {

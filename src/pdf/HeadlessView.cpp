@@ -12,19 +12,9 @@
 namespace pdf {
 namespace {
 
-// The language code a host reports, from the user's locale.
-std::string LanguageFromLocale() {
+std::string LocaleName() {
   const char* locale = std::setlocale(LC_MESSAGES, nullptr);
-  const std::string name = locale != nullptr ? locale : "";
-  static const std::pair<const char*, const char*> kCodes[] = {
-      {"de", "DEU"}, {"fr", "FRA"}, {"es", "ESP"}, {"it", "ITA"}, {"nl", "NLD"},
-      {"sv", "SVE"}, {"ja", "JPN"}, {"pt", "PTB"}, {"da", "DAN"}, {"fi", "SUO"}};
-  for (const auto& [prefix, code] : kCodes) {
-    if (name.rfind(prefix, 0) == 0) {
-      return code;
-    }
-  }
-  return "ENU";
+  return locale != nullptr ? locale : "";
 }
 
 // Millimetres where the locale measures in metric units, inches otherwise.
@@ -55,7 +45,12 @@ private:
 };
 
 HeadlessView::Options HeadlessView::DefaultOptions() {
-  return {kHostMajorVersion, kHostMinorVersion, "Leaforax", LanguageFromLocale(), PageUnitsFromLocale(), false};
+  return {kHostMajorVersion,
+          kHostMinorVersion,
+          "Leaforax",
+          LanguageCodeOfLocale(LocaleName()),
+          PageUnitsFromLocale(),
+          false};
 }
 
 HeadlessView::HeadlessView(AtomTable& atoms, Options options)

@@ -265,4 +265,16 @@ void ViewServices::DropUndoStack(host::AVDoc window) {
   undo_.erase(window);
 }
 
+std::string LanguageCodeOfLocale(std::string_view localeName) {
+  static const std::pair<std::string_view, const char*> kCodes[] = {
+      {"de", "DEU"}, {"fr", "FRA"}, {"es", "ESP"}, {"it", "ITA"}, {"nl", "NLD"},
+      {"sv", "SVE"}, {"ja", "JPN"}, {"pt", "PTB"}, {"da", "DAN"}, {"fi", "SUO"}};
+  for (const auto& [prefix, code] : kCodes) {
+    if (localeName.starts_with(prefix)) {
+      return code;
+    }
+  }
+  return "ENU";
+}
+
 }  // namespace pdf

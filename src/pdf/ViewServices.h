@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdf {
@@ -101,5 +102,9 @@ private:
   host::AVTool active_;
   std::map<host::AVDoc, UndoStack> undo_;
 };
+
+// The three-letter language code a host reports for a locale name such as
+// "de_DE.UTF-8"; "ENU" for every language without its own code.
+std::string LanguageCodeOfLocale(std::string_view localeName);
 
 }  // namespace pdf
