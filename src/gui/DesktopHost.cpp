@@ -7,11 +7,14 @@
 #include "shell/PlugInMain.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace gui {
 namespace {
@@ -82,12 +85,8 @@ MainWindow* DesktopHost::OpenFile(const QString& path) {
       return window;
     }
   }
-  host::PDDoc doc = nullptr;
-  try {
-    doc = PDModel().OpenDoc(absolute.toStdString(), std::nullopt);
-  } catch (const host::HostError& e) {
-    QMessageBox::warning(ActiveWindow(), QStringLiteral("Leaforax"),
-                         QStringLiteral("Cannot open \"%1\":\n%2").arg(path, QString::fromStdString(e.what())));
+  host::PDDoc doc = OpenDocumentFile(path, absolute);
+  if (doc == nullptr) {
     return nullptr;
   }
   AddRecentFile(absolute);
@@ -106,6 +105,39 @@ MainWindow* DesktopHost::OpenFile(const QString& path) {
   window->show();
   Activated(window);
   return window;
+}
+
+host::PDDoc DesktopHost::OpenDocumentFile(const QString& path, const QString& absolute) {
+  std::optional<std::string> password;
+  while (true) {
+    try {
+      return PDModel().OpenDoc(absolute.toStdString(), password);
+    } catch (const host::HostError& e) {
+      if (e.Code() != host::kErrBadPassword || unattended_) {
+        ReportProblem(QStringLiteral("Cannot open \"%1\":\n%2").arg(path, QString::fromStdString(e.what())));
+        return nullptr;
+      }
+    }
+    const QString prompt = password
+                               ? QStringLiteral("The password is wrong. Enter the password of \"%1\":")
+                               : QStringLiteral("\"%1\" is protected by a password. Enter it to open the document:");
+    bool given = false;
+    const QString answer =
+        QInputDialog::getText(ActiveWindow(), QStringLiteral("Leaforax"), prompt.arg(QFileInfo(path).fileName()),
+                              QLineEdit::Password, QString(), &given);
+    if (!given) {
+      return nullptr;
+    }
+    password = answer.toStdString();
+  }
+}
+
+void DesktopHost::ReportProblem(const QString& text) {
+  if (unattended_) {
+    std::fprintf(stderr, "leaforax-gui: %s\n", text.toLocal8Bit().constData());
+  } else {
+    QMessageBox::warning(ActiveWindow(), QStringLiteral("Leaforax"), text);
+  }
 }
 
 MainWindow* DesktopHost::OpenDocument(host::PDDoc doc, const QString& temporaryTitle) {

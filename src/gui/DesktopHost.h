@@ -51,8 +51,13 @@ public:
   const std::string& PluginProblem() const { return pluginProblem_; }
 
   // Opens a file in a window of its own (or brings its window forward when it
-  // is open already). Problems are shown to the user; nullptr then.
+  // is open already), asking for the password of an encrypted file. Problems
+  // are shown to the user; nullptr then.
   MainWindow* OpenFile(const QString& path);
+  // Without a user at the screen (benchmarks), problems go to the standard
+  // error stream instead of message boxes, and no password is asked for.
+  void SetUnattended(bool unattended) { unattended_ = unattended; }
+  void ReportProblem(const QString& text);
   // A window for a document that is already open, under a temporary title.
   MainWindow* OpenDocument(host::PDDoc doc, const QString& temporaryTitle);
   // The empty window shown while no document is open.
@@ -83,6 +88,9 @@ signals:
 
 private:
   MainWindow* NewWindow(host::PDDoc doc);
+  // The document in `path`, asking for a password as long as the file needs
+  // one and the user gives one; nullptr once a problem has been reported.
+  host::PDDoc OpenDocumentFile(const QString& path, const QString& absolute);
 
   pdf::Host runtime_;
   GuiView* view_ = nullptr;
@@ -93,6 +101,7 @@ private:
   // Every window made and not yet deleted, also closed ones waiting for their
   // deferred deletion: none may outlive the host whose services it calls.
   std::vector<QPointer<MainWindow>> made_;
+  bool unattended_ = false;
   bool busy_ = false;
   bool rebuildPending_ = false;
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -33,9 +32,9 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   gui::DesktopHost host;
+  host.SetUnattended(parser.isSet(firstPage));
   if (!host.PluginProblem().empty()) {
-    QMessageBox::warning(
-        nullptr, QStringLiteral("Leaforax"),
+    host.ReportProblem(
         QStringLiteral("The Leaforax plug-in is not available: %1").arg(QString::fromStdString(host.PluginProblem())));
   }
   gui::MainWindow* first = nullptr;
@@ -47,7 +46,8 @@ int main(int argc, char** argv) {
     host.EmptyWindow()->show();
   }
   if (parser.isSet(firstPage)) {
-    if (first == nullptr || first->Pages() == nullptr) {
+    if (first == nullptr || first->Pages() == nullptr || first->Pages()->PageCount() == 0) {
+      std::fprintf(stderr, "leaforax-gui: no page to show\n");
       return 1;
     }
     QObject::connect(first->Pages(), &gui::PageView::pageRendered, &app, [&sinceStart](int) {

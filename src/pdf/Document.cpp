@@ -130,6 +130,7 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
     throw host::HostError(host::kErrBadPdf, "cannot read the pages of " + Quoted(path) + ": " + e.what());
   }
   doc->path_ = path;
+  doc->password_ = password;
   return doc;
 }
 

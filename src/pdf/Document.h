@@ -45,6 +45,9 @@ public:
 
   QPDF& Qpdf() { return qpdf_; }
   const std::string& Path() const { return path_; }
+  // The password the file was opened with, held in memory only, for readers
+  // of the same file or of what this document writes (the page view).
+  const std::optional<std::string>& Password() const { return password_; }
   std::uintmax_t FileSize() const;
   std::string PdfVersion() const;
   bool IsModified() const { return modified_; }
@@ -120,6 +123,7 @@ private:
   std::unique_ptr<Buffer> input_;
   QPDF qpdf_;
   std::string path_;
+  std::optional<std::string> password_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
   bool modified_ = false;
   inline static std::atomic<std::uint64_t> revisions_{0};

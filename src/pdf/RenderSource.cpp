@@ -59,8 +59,8 @@ std::shared_ptr<RenderSource> RenderSource::FromFile(const std::string& path,
   return Load(std::move(bytes), password, Quoted(path));
 }
 
-std::shared_ptr<RenderSource> RenderSource::FromBytes(std::string bytes) {
-  return Load(std::move(bytes), std::nullopt, "the document");
+std::shared_ptr<RenderSource> RenderSource::FromBytes(std::string bytes, const std::optional<std::string>& password) {
+  return Load(std::move(bytes), password, "the document");
 }
 
 std::shared_ptr<RenderSource> RenderSource::Load(std::string bytes, const std::optional<std::string>& password,

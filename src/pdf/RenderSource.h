@@ -46,7 +46,10 @@ public:
   // Raise host::HostError (kErrFileOpen, kErrBadPassword or kErrBadPdf) with a
   // message naming the file when poppler cannot load it.
   static std::shared_ptr<RenderSource> FromFile(const std::string& path, const std::optional<std::string>& password);
-  static std::shared_ptr<RenderSource> FromBytes(std::string bytes);
+  // `password` opens bytes that are encrypted, as a document opened with a
+  // password writes them.
+  static std::shared_ptr<RenderSource> FromBytes(std::string bytes,
+                                                 const std::optional<std::string>& password = std::nullopt);
 
   ~RenderSource();
   RenderSource(const RenderSource&) = delete;

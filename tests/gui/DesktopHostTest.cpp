@@ -14,6 +14,8 @@
 #include "pdf/UiModel.h"
 #include "support/TestPaths.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -514,6 +516,49 @@ private slots:
     QVERIFY(host.ActiveWindow() != nullptr);
     QCOMPARE(host.PDModel().GetNumPages(host.ActiveWindow()->Doc()), 3);
     QVERIFY(host.RecentFiles().contains(QString::fromStdString((dir_ / "colours.pdf").string())));
+  }
+
+  void anEncryptedFileOpensOnceItsPasswordIsGivenAndItsChangesShow() {
+    fixtures::Document locked;
+    locked.AddPage(fixtures::kLetter).Content("1 0 0 rg 0 0 612 792 re f");
+    locked.AddPage(fixtures::kLetter).Content("0 0 1 rg 0 0 612 792 re f");
+    locked.Encrypt({"user-secret", "owner-secret"});
+    const QString path = QString::fromStdString((dir_ / "locked.pdf").string());
+    locked.Write(path.toStdString());
+
+    gui::DesktopHost host;
+    QStringList prompts;
+    const auto answer = [&prompts](const QString& password, bool accept) {
+      return [&prompts, password, accept](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+        prompts << dialog->labelText();
+        dialog->setTextValue(password);
+        accept ? dialog->accept() : dialog->reject();
+      };
+    };
+    // Cancelled: nothing opens and nothing is reported.
+    gui_test::OnNextModal(answer(QString(), false));
+    QVERIFY(host.OpenFile(path) == nullptr);
+    QCOMPARE(prompts, QStringList{"\"locked.pdf\" is protected by a password. Enter it to open the document:"});
+
+    // A wrong password asks again; the right one opens the document (the
+    // owner's, as the plug-in changes only documents their owner opened).
+    gui_test::OnNextModal([&](QWidget* modal) {
+      answer("guess", true)(modal);
+      gui_test::OnNextModal(answer("owner-secret", true));
+    });
+    gui::MainWindow* window = host.OpenFile(path);
+    QVERIFY(window != nullptr);
+    QCOMPARE(prompts.size(), 3);
+    QCOMPARE(prompts[2], "The password is wrong. Enter the password of \"locked.pdf\":");
+    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[0]));
+
+    // The view reads the changed, still encrypted document with the same password.
+    window->Plugins().ActionNamed("KRVO:LeaforaxRotateLeft")->trigger();
+    QTRY_VERIFY(window->Pages()->PageRect(0).width() > window->Pages()->PageRect(0).height());
+    QVERIFY(Near(ShownColour(*window->Pages(), 1), kColours[2]));
   }
 
   void aDocumentOpensInANewWindowUnderATemporaryTitle() {
