@@ -52,7 +52,10 @@ void PageRenderer::run() {
 
     QImage image;
     try {
-      const pdf::Raster raster = request.source->RenderPage(request.page, request.scale);
+      const QRect& part = request.part;
+      const pdf::Raster raster = part.isNull() ? request.source->RenderPage(request.page, request.scale)
+                                               : request.source->RenderPart(request.page, request.scale, part.x(),
+                                                                            part.y(), part.width(), part.height());
       image = QImage(raster.width, raster.height, QImage::Format_ARGB32_Premultiplied);
       const auto rowBytes = static_cast<std::size_t>(std::min<qsizetype>(raster.stride, image.bytesPerLine()));
       for (int y = 0; y < raster.height && !image.isNull(); ++y) {
@@ -62,7 +65,7 @@ void PageRenderer::run() {
       // The view keeps showing the blank page; it has nothing better to show.
       image = QImage();
     }
-    emit rendered(request.generation, request.page, image);
+    emit rendered(request.generation, request.page, request.part, image);
 
     lock.relock();
     running_.reset();

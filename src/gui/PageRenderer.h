@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QRect>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -31,6 +32,8 @@ public:
     quint64 generation = 0;  // the owner's tag for the source and scale asked for
     int page = 0;
     double scale = 1;  // image pixels per point
+    // Only this part of the page's raster at `scale`; the whole page when null.
+    QRect part;
   };
 
   explicit PageRenderer(QObject* parent = nullptr);
@@ -41,14 +44,16 @@ public:
   void Want(std::vector<Request> requests);
 
 signals:
-  // A null image when the page could not be rendered.
-  void rendered(quint64 generation, int page, QImage image);
+  // A null image when the page could not be rendered; `part` as requested.
+  void rendered(quint64 generation, int page, QRect part, QImage image);
 
 protected:
   void run() override;
 
 private:
-  static bool Same(const Request& a, const Request& b) { return a.generation == b.generation && a.page == b.page; }
+  static bool Same(const Request& a, const Request& b) {
+    return a.generation == b.generation && a.page == b.page && a.part == b.part;
+  }
 
   QMutex mutex_;
   QWaitCondition wake_;

@@ -47,6 +47,7 @@ void PageView::SetSource(std::shared_ptr<const pdf::RenderSource> source) {
   source_ = std::move(source);
   ++generation_;
   cache_.clear();
+  details_.clear();
   cacheBytes_ = 0;
 
   pages_.clear();
@@ -301,29 +302,78 @@ void PageView::ScheduleRendering() {
     if (last + 1 < PageCount()) {
       order.push_back(last + 1);
     }
+    std::erase_if(details_, [first, last](const auto& detail) { return detail.first < first || detail.first > last; });
+    std::vector<PageRenderer::Request> wholePages;
     for (const int index : order) {
-      const auto cached = cache_.find(index);
-      if (cached != cache_.end() && cached->second.generation == generation_) {
-        continue;
+      // Far in, the whole page is rendered coarser and stretched; the visible
+      // part comes sharp on its own, and first, as it is small and quick.
+      const double full = scale_ * pixelRatio;
+      const double scale = WholePageScale(index);
+      if (scale < full && index >= first && index <= last) {
+        AskForDetail(index, full, requests);
       }
-      const pdf::PageGeometry& geometry = pages_[index].geometry;
-      const double area = geometry.DisplayWidth() * geometry.DisplayHeight();
-      // Far in, the image is rendered coarser and stretched rather than
-      // allocating more than the renderer's limit.
-      const double limit = area > 0 ? std::sqrt(pdf::RenderSource::kMaxPixels / area) * 0.999 : scale_ * pixelRatio;
-      requests.push_back({source_, generation_, index, std::min(scale_ * pixelRatio, limit)});
+      const auto cached = cache_.find(index);
+      if (cached != cache_.end() && cached->second.scale == scale) {
+        // Zooming on beyond the limit needs no new whole-page image.
+        cached->second.generation = generation_;
+      } else if (cached == cache_.end() || cached->second.generation != generation_) {
+        wholePages.push_back({source_, generation_, index, scale, {}});
+      }
     }
+    requests.insert(requests.end(), wholePages.begin(), wholePages.end());
   }
   renderer_->Want(std::move(requests));
 }
 
-void PageView::OnRendered(quint64 generation, int page, const QImage& image) {
+double PageView::WholePageScale(int index) const {
+  const pdf::PageGeometry& geometry = pages_[index].geometry;
+  const double area = geometry.DisplayWidth() * geometry.DisplayHeight();
+  const double full = scale_ * devicePixelRatioF();
+  return area > 0 ? std::min(full, std::sqrt(pdf::RenderSource::kMaxPixels / area) * 0.999) : full;
+}
+
+void PageView::AskForDetail(int index, double scale, std::vector<PageRenderer::Request>& requests) {
+  const QRect page = PageRect(index);
+  const QRect shown = page.intersected(viewport()->rect());
+  if (shown.isEmpty()) {
+    return;
+  }
+  const double ratio = scale / scale_;  // raster pixels per viewport pixel
+  const auto toRaster = [&page, ratio](const QRect& rect) {
+    const QPointF topLeft = QPointF(rect.topLeft() - page.topLeft()) * ratio;
+    const QPointF bottomRight = QPointF(rect.topLeft() - page.topLeft() + QPoint(rect.width(), rect.height())) * ratio;
+    return QRect(
+        QPoint(static_cast<int>(std::floor(topLeft.x())), static_cast<int>(std::floor(topLeft.y()))),
+        QPoint(static_cast<int>(std::ceil(bottomRight.x())) - 1, static_cast<int>(std::ceil(bottomRight.y())) - 1));
+  };
+  const QRect needed = toRaster(shown);
+  const auto detail = details_.find(index);
+  if (detail != details_.end() && detail->second.generation == generation_ && detail->second.part.contains(needed)) {
+    return;
+  }
+  // A quarter of the viewport around what is shown, so that small scrolls
+  // find it rendered already.
+  const int dx = viewport()->width() / 4;
+  const int dy = viewport()->height() / 4;
+  QRect part = toRaster(shown.adjusted(-dx, -dy, dx, dy).intersected(page));
+  if (static_cast<double>(part.width()) * part.height() > pdf::RenderSource::kMaxPixels) {
+    part = needed;
+  }
+  requests.push_back({source_, generation_, index, scale, part});
+}
+
+void PageView::OnRendered(quint64 generation, int page, QRect part, const QImage& image) {
   if (generation != generation_ || page < 0 || page >= PageCount()) {
+    return;
+  }
+  if (!part.isNull()) {
+    details_[page] = {image, generation, part};
+    viewport()->update(PageRect(page));
     return;
   }
   CacheEntry& entry = cache_[page];
   cacheBytes_ -= static_cast<std::size_t>(entry.image.sizeInBytes());
-  entry = {image, generation, ++useClock_};
+  entry = {image, generation, WholePageScale(page), ++useClock_};
   cacheBytes_ += static_cast<std::size_t>(image.sizeInBytes());
   EvictOverBudget();
   viewport()->update(PageRect(page));
@@ -360,6 +410,14 @@ void PageView::paintEvent(QPaintEvent* event) {
         painter.drawImage(rect, cached->second.image);
       } else {
         painter.fillRect(rect, Qt::white);
+      }
+      const auto detail = details_.find(i);
+      if (detail != details_.end() && detail->second.generation == generation_ && !detail->second.image.isNull()) {
+        const Detail& sharp = detail->second;
+        const double ratio = devicePixelRatioF();
+        const QRectF target(QPointF(rect.topLeft()) + QPointF(sharp.part.topLeft()) / ratio,
+                            QSizeF(sharp.image.size()) / ratio);
+        painter.drawImage(target, sharp.image);
       }
     }
   }

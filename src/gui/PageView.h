@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/PageRenderer.h"
 #include "pdf/RenderSource.h"
 
 #include <QAbstractScrollArea>
@@ -19,8 +20,6 @@
 class QPainter;
 
 namespace gui {
-
-class PageRenderer;
 
 // The page view: every page of a document in one vertical column, centred on a
 // grey background.
@@ -102,6 +101,7 @@ private:
   struct CacheEntry {
     QImage image;  // null when the page could not be rendered
     quint64 generation = 0;
+    double scale = 0;  // image pixels per point
     std::uint64_t lastUse = 0;
   };
 
@@ -125,7 +125,13 @@ private:
   void UpdateCurrentPage();
   void SetCurrentPage(int index);
   void ScheduleRendering();
-  void OnRendered(quint64 generation, int page, const QImage& image);
+  void OnRendered(quint64 generation, int page, QRect part, const QImage& image);
+  // Image pixels per point for the whole page: the present scale, or less far
+  // in, where the page would be larger than the renderer's limit.
+  double WholePageScale(int index) const;
+  // Zoomed in beyond what a whole page may be rendered at, the visible part of
+  // the page (and a margin around it) is rendered on its own at full scale.
+  void AskForDetail(int index, double scale, std::vector<PageRenderer::Request>& requests);
   void EvictOverBudget();
   // User space to the displayed page's points (origin top left, y down).
   static QTransform UserToPage(const pdf::PageGeometry& geometry);
@@ -145,6 +151,14 @@ private:
   // generations are stale.
   quint64 generation_ = 1;
   std::unordered_map<int, CacheEntry> cache_;
+  // The sharp part of each visible page the whole-page image shows coarser;
+  // `part` in pixels of the page's raster at the present scale.
+  struct Detail {
+    QImage image;
+    quint64 generation = 0;
+    QRect part;
+  };
+  std::unordered_map<int, Detail> details_;
   std::size_t cacheBytes_ = 0;
   std::uint64_t useClock_ = 0;
   std::unique_ptr<PageRenderer> renderer_;

@@ -111,6 +111,25 @@ Raster RenderSource::RenderPage(int index, double scale) const {
     throw host::HostError(host::kErrBadParameter,
                           "cannot render page " + std::to_string(index + 1) + " at scale " + std::to_string(scale));
   }
+  return Render(index, scale, -1, -1, -1, -1);
+}
+
+Raster RenderSource::RenderPart(int index, double scale, int x, int y, int width, int height) const {
+  const PageGeometry& geometry = Geometry(index);
+  const bool valid = scale > 0 && std::isfinite(scale) && x >= 0 && y >= 0 && width > 0 && height > 0 &&
+                     static_cast<double>(width) * height <= kMaxPixels;
+  // poppler wants the part inside the page.
+  const double pageWidth = std::round(geometry.DisplayWidth() * scale);
+  const double pageHeight = std::round(geometry.DisplayHeight() * scale);
+  if (!valid || x >= pageWidth || y >= pageHeight) {
+    throw host::HostError(host::kErrBadParameter, "cannot render that part of page " + std::to_string(index + 1) +
+                                                      " at scale " + std::to_string(scale));
+  }
+  return Render(index, scale, x, y, static_cast<int>(std::min<double>(width, pageWidth - x)),
+                static_cast<int>(std::min<double>(height, pageHeight - y)));
+}
+
+Raster RenderSource::Render(int index, double scale, int x, int y, int width, int height) const {
   const std::unique_ptr<poppler::page> page(document_->create_page(index));
   poppler::page_renderer renderer;
   renderer.set_paper_color(0xffffffff);
@@ -118,7 +137,8 @@ Raster RenderSource::RenderPage(int index, double scale) const {
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
   renderer.set_image_format(poppler::image::format_argb32);
   const double dpi = 72.0 * scale;
-  const poppler::image image = page ? renderer.render_page(page.get(), dpi, dpi) : poppler::image();
+  const poppler::image image =
+      page ? renderer.render_page(page.get(), dpi, dpi, x, y, width, height) : poppler::image();
   if (!image.is_valid() || image.format() != poppler::image::format_argb32) {
     throw host::HostError(host::kErrGeneral, "poppler could not render page " + std::to_string(index + 1));
   }
@@ -128,9 +148,9 @@ Raster RenderSource::RenderPage(int index, double scale) const {
   raster.height = image.height();
   raster.stride = raster.width * 4;
   raster.pixels.resize(static_cast<std::size_t>(raster.stride) * static_cast<std::size_t>(raster.height));
-  for (int y = 0; y < raster.height; ++y) {
-    std::memcpy(raster.pixels.data() + static_cast<std::ptrdiff_t>(y) * raster.stride,
-                image.const_data() + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row(),
+  for (int row = 0; row < raster.height; ++row) {
+    std::memcpy(raster.pixels.data() + static_cast<std::ptrdiff_t>(row) * raster.stride,
+                image.const_data() + static_cast<std::ptrdiff_t>(row) * image.bytes_per_row(),
                 static_cast<std::size_t>(raster.stride));
   }
   return raster;

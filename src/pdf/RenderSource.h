@@ -60,7 +60,8 @@ public:
   const PageGeometry& Geometry(int index) const;
 
   // The largest raster RenderPage makes (64 MiB of pixels, a letter page at
-  // about 400 %); callers that zoom further in lower the scale to stay within it.
+  // about 400 %); callers that zoom further in render the whole page at a
+  // lower scale and the part they show with RenderPart.
   static constexpr double kMaxPixels = 16.0 * 1024 * 1024;
 
   // The page at `scale` device pixels per point on white paper, anti-aliased,
@@ -68,6 +69,10 @@ public:
   // Raises kErrBadParameter for a bad index, a scale that is not positive or a
   // raster over kMaxPixels, kErrGeneral when poppler fails.
   Raster RenderPage(int index, double scale) const;
+  // The part of that same raster at (x, y) with the given size, clipped to the
+  // page: how a view far zoomed in shows what is on screen at full sharpness.
+  // The same errors, kMaxPixels now bounding the part.
+  Raster RenderPart(int index, double scale, int x, int y, int width, int height) const;
 
 private:
   struct Key {};  // lets only the factories construct
@@ -76,6 +81,7 @@ public:
   RenderSource(Key, std::string bytes);
 
 private:
+  Raster Render(int index, double scale, int x, int y, int width, int height) const;
   static std::shared_ptr<RenderSource> Load(std::string bytes, const std::optional<std::string>& password,
                                             const std::string& name);
 

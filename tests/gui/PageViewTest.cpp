@@ -85,7 +85,7 @@ private slots:
     QVERIFY(renderer != nullptr);
     connect(
         renderer, &gui::PageRenderer::rendered, renderer,
-        [&](quint64, int, const QImage&) {
+        [&](quint64, int, QRect, const QImage&) {
           const QMutexLocker lock(&mutex);
           threads << QThread::currentThread();
         },
@@ -169,6 +169,50 @@ private slots:
     const std::optional<int> hit = view.PageAt(device.center().toPoint());
     QVERIFY(hit && *hit == 0);
     QVERIFY(!view.PageAt(page.topLeft() - QPoint(3, 3)));
+  }
+
+  // Beyond the size a whole page may be rendered at, what is on screen still
+  // comes at full sharpness, in the right place, also after scrolling on.
+  void farZoomedInTheVisiblePartIsSharpAndInPlace() {
+    fixtures::Document doc = LetterPages(1);
+    ShownView shown({500, 400});
+    PageView& view = shown.view;
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetSource(SourceOf(doc));
+    view.SetZoom(PageView::ZoomMode::kPercent, PageView::kMaxPercent);
+    const pdf::PageGeometry& page = view.Source()->Geometry(0);
+    QVERIFY(page.DisplayWidth() * page.DisplayHeight() * std::pow(view.Scale() * view.devicePixelRatioF(), 2) >
+            pdf::RenderSource::kMaxPixels);
+
+    // The square's left edge (paper to its left) and right edge (paper to its right).
+    for (const auto& [edge, inkOnTheLeft] : {std::pair{QPointF(100, 200), false}, std::pair{QPointF(300, 150), true}}) {
+      const QPointF before = view.UserToDevice(0, edge);
+      view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + static_cast<int>(before.x()) -
+                                           view.viewport()->width() / 2);
+      view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + static_cast<int>(before.y()) -
+                                         view.viewport()->height() / 2);
+      const QPointF at = view.UserToDevice(0, edge);
+      int blurred = -1;
+      const bool sharp = QTest::qWaitFor(
+          [&] {
+            const QImage shot = view.viewport()->grab().toImage();
+            const int left = GrayAt(shot, at - QPointF(4, 0));
+            const int right = GrayAt(shot, at + QPointF(4, 0));
+            if ((inkOnTheLeft ? left : right) > 40 || (inkOnTheLeft ? right : left) < 215) {
+              return false;  // not rendered yet
+            }
+            blurred = 0;
+            for (int dx = -20; dx <= 20; ++dx) {
+              const int gray = GrayAt(shot, at + QPointF(dx, 0));
+              blurred += gray > 10 && gray < 245 ? 1 : 0;
+            }
+            // Stretched from the coarser whole-page image, the edge is a ramp
+            // three pixels or more wide.
+            return blurred <= 1;
+          },
+          10000);
+      QVERIFY2(sharp, qPrintable(QString("%1 grey pixels across the edge at x = %2").arg(blurred).arg(edge.x())));
+    }
   }
 
   void fitModesFollowResize() {
@@ -332,7 +376,7 @@ private slots:
     auto* renderer = view.findChild<gui::PageRenderer*>();
     QVERIFY(renderer != nullptr);
     connect(
-        renderer, &gui::PageRenderer::rendered, renderer, [&renders](quint64, int, const QImage&) { ++renders; },
+        renderer, &gui::PageRenderer::rendered, renderer, [&renders](quint64, int, QRect, const QImage&) { ++renders; },
         Qt::DirectConnection);
 
     QSignalSpy rendered(&view, &PageView::pageRendered);

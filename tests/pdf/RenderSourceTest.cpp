@@ -100,6 +100,48 @@ TEST(RenderSource, RendersOpaquePremultipliedPixelsOnWhitePaperWithTheRotationAp
   EXPECT_THROW(source->RenderPage(0, 1e6), host::HostError);
 }
 
+TEST(RenderSource, APartIsThatPieceOfTheWholePageClippedToThePage) {
+  // A rotated page with a diagonal, so that a part taken from the wrong place
+  // or at the wrong turn differs.
+  fixtures::Document doc;
+  doc.AddPage({0, 0, 400, 300})
+      .CropBox({100, 50, 400, 250})
+      .Rotate(90)
+      .Content("0 g 100 50 40 40 re f 4 w 100 50 m 400 250 l S");
+  const auto source = pdf::RenderSource::FromBytes(doc.WriteToString());
+  const double scale = 1.5;
+  const pdf::Raster whole = source->RenderPage(0, scale);
+
+  struct Case {
+    int x, y, width, height;
+    int expectedWidth, expectedHeight;
+  };
+  const Case cases[] = {
+      {0, 0, 80, 60, 80, 60},
+      {37, 111, 150, 200, 150, 200},
+      {250, 400, 100, 100, whole.width - 250, whole.height - 400},  // over the lower right corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const pdf::Raster part = source->RenderPart(0, scale, c.x, c.y, c.width, c.height);
+    ASSERT_EQ(part.width, c.expectedWidth);
+    ASSERT_EQ(part.height, c.expectedHeight);
+    int differing = 0;
+    for (int y = 0; y < part.height; ++y) {
+      for (int x = 0; x < part.width; ++x) {
+        differing += PixelAt(part, x, y) != PixelAt(whole, c.x + x, c.y + y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+
+  EXPECT_THROW(source->RenderPart(0, scale, whole.width, 0, 10, 10), host::HostError);  // beside the page
+  EXPECT_THROW(source->RenderPart(0, scale, -1, 0, 10, 10), host::HostError);
+  EXPECT_THROW(source->RenderPart(0, scale, 0, 0, 0, 10), host::HostError);
+  EXPECT_THROW(source->RenderPart(0, scale, 0, 0, 5000, 5000), host::HostError);  // over the pixel limit
+  EXPECT_THROW(source->RenderPart(1, scale, 0, 0, 10, 10), host::HostError);
+}
+
 TEST(RenderSource, LoadFailuresNameTheProblem) {
   const fs::path dir = testing_support::TestOutputDir("RenderSource.LoadFailures");
   const fs::path garbage = dir / "garbage.pdf";
