@@ -74,7 +74,7 @@ MainWindow::MainWindow(DesktopHost& host, host::PDDoc doc)
       // The file as it is on disk is the quickest first picture; once the
       // document changes the view shows snapshots of it.
       pages_->SetSource(document->IsModified()
-                            ? pdf::RenderSource::FromBytes(document->WriteToBuffer(), document->Password())
+                            ? pdf::RenderSource::FromBytes(document->WriteSnapshot(), document->Password())
                             : pdf::RenderSource::FromFile(document->Path(), document->Password()));
     } catch (const host::HostError& e) {
       statusBar()->showMessage(tr("The pages cannot be shown: %1").arg(QString::fromStdString(e.what())));
@@ -280,7 +280,7 @@ void MainWindow::ShowDocumentChanges() {
   if (document->Revision() != shownRevision_) {
     shownRevision_ = document->Revision();
     try {
-      pages_->SetSource(pdf::RenderSource::FromBytes(document->WriteToBuffer(), document->Password()));
+      pages_->SetSource(pdf::RenderSource::FromBytes(document->WriteSnapshot(), document->Password()));
     } catch (const std::exception& e) {
       statusBar()->showMessage(tr("The changed pages cannot be shown: %1").arg(QString::fromStdString(e.what())));
     }

@@ -372,7 +372,7 @@ void Document::Save(const std::string& target) {
   std::string version;
   try {
     BlockWriter output(file.TempPath());
-    version = WriteTo(output);
+    version = WriteTo(output, false);
     output.Close();
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrFileWrite, "cannot write " + Quoted(target) + ": " + e.what());
@@ -383,21 +383,25 @@ void Document::Save(const std::string& target) {
   modified_ = false;
 }
 
-std::string Document::WriteToBuffer() {
+std::string Document::WriteSnapshot() {
   RebuildPageTree();
   std::string bytes;
   try {
     Pl_String output("output buffer", nullptr, bytes);
-    WriteTo(output);
+    WriteTo(output, true);
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrFileWrite, std::string("cannot write the document to memory: ") + e.what());
   }
   return bytes;
 }
 
-std::string Document::WriteTo(Pipeline& output) {
+std::string Document::WriteTo(Pipeline& output, bool quick) {
   QPDFWriter writer(qpdf_);
   writer.setOutputPipeline(&output);
+  if (quick) {
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.setDecodeLevel(qpdf_dl_none);
+  }
   writer.write();
   return writer.getFinalVersion();
 }

@@ -65,9 +65,11 @@ public:
   // Writes the document through a temporary file renamed over `target`; the
   // document then refers to `target` and counts as unmodified.
   void Save(const std::string& target);
-  // The bytes Save would write, leaving the path and the modified flag alone
-  // (a snapshot for display); raises kErrFileWrite.
-  std::string WriteToBuffer();
+  // The document as Save would write it, for display: the same objects, but
+  // written quickly (no object streams, streams as they are), which halves the
+  // time on large files. Leaves the path and the modified flag alone; raises
+  // kErrFileWrite.
+  std::string WriteSnapshot();
 
   // --- pages ---
   int PageCount() const { return static_cast<int>(order_.size()); }
@@ -105,8 +107,9 @@ private:
   void RenumberPages();
   void RebuildPageTree();
   void ReadInput(const std::string& path);
-  // The one writer setup Save and WriteToBuffer share; returns the PDF version written.
-  std::string WriteTo(Pipeline& output);
+  // The one writer setup Save and WriteSnapshot share; returns the PDF version
+  // written.
+  std::string WriteTo(Pipeline& output, bool quick);
   [[noreturn]] void BadIndex(const char* what, int index) const;
 
   struct ObjGenHash {

@@ -35,7 +35,7 @@ struct Raster {
 
 // An immutable snapshot of a document for display: the bytes poppler reads
 // and every page's geometry, read once at load. A changed document is shown by
-// taking a new snapshot (Document::WriteToBuffer), never by changing this one.
+// taking a new snapshot (Document::WriteSnapshot), never by changing this one.
 //
 // Threads: PageCount and Geometry may be called from any thread. RenderPage
 // calls on one source must come from one thread at a time (poppler keeps

@@ -1,4 +1,5 @@
 #include "host/HostError.h"
+#include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/RenderSource.h"
 
@@ -53,6 +54,15 @@ TEST_P(CorpusRenderSource, AgreesWithTheEngineOnEveryPageGeometry) {
   EXPECT_EQ(raster.width, std::lround(source->Geometry(0).DisplayWidth() * scale));
   EXPECT_EQ(raster.height, std::lround(source->Geometry(0).DisplayHeight() * scale));
   model.CloseDoc(doc);
+
+  // What the view shows after a change is a quick snapshot of the document:
+  // unchanged, it must look like the file itself.
+  const auto snapshot = pdf::RenderSource::FromBytes(pdf::Document::Open(file, std::nullopt)->WriteSnapshot());
+  ASSERT_EQ(snapshot->PageCount(), source->PageCount());
+  for (const int i : testing_support::SpreadPages(source->PageCount())) {
+    SCOPED_TRACE("snapshot page " + std::to_string(i + 1));
+    EXPECT_EQ(snapshot->RenderPage(i, scale).pixels, source->RenderPage(i, scale).pixels);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRenderSource, ::testing::ValuesIn(testing_support::CorpusFiles()),

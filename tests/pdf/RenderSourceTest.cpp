@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace {
 
@@ -21,11 +20,6 @@ std::uint32_t PixelAt(const pdf::Raster& raster, int x, int y) {
   std::uint32_t pixel = 0;
   std::memcpy(&pixel, raster.pixels.data() + static_cast<std::ptrdiff_t>(y) * raster.stride + x * 4, 4);
   return pixel;
-}
-
-std::string WithoutFileIdentifier(std::string bytes) {
-  static const std::regex kIdentifier(R"(/ID \[<[0-9a-f]*><[0-9a-f]*>\])");
-  return std::regex_replace(bytes, kIdentifier, "/ID []");
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -183,8 +177,8 @@ TEST(RenderSource, LoadFailuresNameTheProblem) {
   EXPECT_THROW(pdf::RenderSource::FromBytes("%PDF-1.4 and nothing else"), host::HostError);
 }
 
-TEST(DocumentWriteToBuffer, HoldsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone) {
-  const fs::path dir = testing_support::TestOutputDir("DocumentWriteToBuffer.Holds");
+TEST(DocumentSnapshot, ShowsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone) {
+  const fs::path dir = testing_support::TestOutputDir("DocumentSnapshot.Shows");
   const fs::path original = dir / "original.pdf";
   fixtures::SampleDocument().Write(original);
   const std::string before = ReadAll(original);
@@ -192,7 +186,7 @@ TEST(DocumentWriteToBuffer, HoldsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone
   auto doc = pdf::Document::Open(original.string(), std::nullopt);
   doc->DeletePages(1, 1);
   doc->MarkModified();
-  const std::string bytes = doc->WriteToBuffer();
+  const std::string bytes = doc->WriteSnapshot();
   EXPECT_EQ(doc->Path(), original.string());
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(ReadAll(original), before);
@@ -202,11 +196,14 @@ TEST(DocumentWriteToBuffer, HoldsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone
   // The third page of the sample is the landscape one.
   EXPECT_GT(source->Geometry(1).DisplayWidth(), source->Geometry(1).DisplayHeight());
 
-  // The writer seeds the second half of the file identifier with the clock, so two
-  // writes a second apart differ there and nowhere else.
   const fs::path saved = dir / "saved.pdf";
   doc->Save(saved.string());
-  EXPECT_EQ(WithoutFileIdentifier(ReadAll(saved)), WithoutFileIdentifier(bytes));
+  const auto fromSaved = pdf::RenderSource::FromFile(saved.string(), std::nullopt);
+  ASSERT_EQ(fromSaved->PageCount(), source->PageCount());
+  for (int i = 0; i < source->PageCount(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    EXPECT_EQ(source->RenderPage(i, 0.5).pixels, fromSaved->RenderPage(i, 0.5).pixels);
+  }
 }
 
 }  // namespace
