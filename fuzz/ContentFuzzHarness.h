@@ -6,7 +6,8 @@
 // with a few of every kind of resource; every element is read through the
 // PDFEditRead table (recursively: containers, clips, form content), some are
 // moved or removed through the PDFEditWrite table as the input decides, the
-// content is written, and what was written must parse again.
+// content is written, and what was written must parse again; then the same
+// through a page of a document and the PagePDEContent table's SetContent.
 //
 // Allowed outcome besides success: Parse refusing the content with
 // HostError(kErrBadPdf). Anything else (a crash, a sanitizer report, another
@@ -17,8 +18,11 @@
 #include "pdf/AtomTable.h"
 #include "pdf/ContentModel.h"
 #include "pdf/ContentTables.h"
+#include "pdf/Document.h"
 #include "pdf/PDModelTable.h"
+#include "pdf/Page.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -354,6 +358,73 @@ private:
   pdf::PDFEditWriteImpl write_{model_};
 };
 
+// The streams' data as the page holds it, in order.
+inline std::string PageContentData(QPDFObjectHandle contents) {
+  std::string data;
+  const auto append = [&data](QPDFObjectHandle stream) {
+    if (stream.isStream()) {
+      const std::shared_ptr<Buffer> buffer = stream.getStreamData(qpdf_dl_all);
+      data.append(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+      data += "\n";
+    }
+  };
+  if (contents.isArray()) {
+    for (QPDFObjectHandle item : contents.aitems()) {
+      append(item);
+    }
+  } else {
+    append(contents);
+  }
+  return data;
+}
+
+// Through a page of a document: the engine acquires the content, the input
+// decides moves, and SetContent writes it back (compressed; in place, or into
+// a new stream where another user shares the page's). What the page then holds
+// must parse again, and cleanly when the input did.
+inline void CheckThroughPage(const std::string& input, bool clean) {
+  pdf::AtomTable atoms;
+  pdf::PDModelImpl model(atoms);
+  pdf::PagePDEContentImpl pages(model);
+  host::PDDoc doc = model.CreateDoc();
+  QPDF& qpdf = model.FindDocument(doc)->Qpdf();
+  qpdf.setSuppressWarnings(true);
+  host::PDPage page = model.CreatePage(doc, -1, {0, host::IntToFixed(792), host::IntToFixed(612), 0});
+  QPDFObjectHandle dict = dynamic_cast<pdf::Page&>(*page).Dict();
+  QPDFObjectHandle resources = Resources(qpdf, input);
+  dict.replaceKey("/Resources", resources);
+  Choices choices(input);
+  // Sometimes the page's only stream is also a form's content.
+  QPDFObjectHandle shared = resources.getKey("/XObject").getKey("/Fm2");
+  dict.replaceKey("/Contents", choices.Next(4) == 0 ? shared : Streams(qpdf, input));
+
+  host::PDEContent content = nullptr;
+  try {
+    content = pages.AcquireContent(page, nullptr);
+  } catch (const host::HostError& error) {
+    if (error.Code() != host::kErrBadPdf) {
+      throw;
+    }
+  }
+  if (content != nullptr) {
+    Driver driver(qpdf, choices);
+    driver.Walk(content, 0, true);
+    pages.SetContent(page, nullptr);
+    pages.ReleaseContent(page, nullptr);
+    const std::string written = PageContentData(dict.getKey("/Contents"));
+    if (clean && !ParsesCleanly(qpdf, written)) {
+      Fail("SetContent wrote operators qpdf cannot parse");
+    }
+    try {
+      content::Parse(QPDFObjectHandle::newStream(&qpdf, written), resources);
+    } catch (const host::HostError& error) {
+      Fail(std::string("what SetContent wrote does not parse again: ") + error.what());
+    }
+  }
+  model.ReleasePage(page);
+  model.CloseDoc(doc);
+}
+
 inline void CheckContent(const std::string& input) {
   QPDF qpdf;
   qpdf.setSuppressWarnings(true);
@@ -402,6 +473,8 @@ inline void CheckContent(const std::string& input) {
   }
   driver.Walk(reparsed.get(), 0, false);
   content::Write(*reparsed);
+
+  CheckThroughPage(input, clean);
 }
 
 }  // namespace leaforax_fuzz
