@@ -203,6 +203,7 @@ public:
     c->formMatrix = e.formMatrix;
     c->resources = e.resources;
     c->raw = e.raw;
+    c->singleOperator = e.singleOperator;
     c->open = e.open;
     c->tag = e.tag;
     c->properties = e.properties;

@@ -178,6 +178,10 @@ public:
 
   // Inline images and unknown operators: the bytes as found.
   std::string raw;
+  // An unknown element that is one operator, never q or Q, so that the writer
+  // can keep the clip in effect around it rather than write the clip again
+  // for what follows.
+  bool singleOperator = false;
 
   // Containers: the opening operator, tag, properties and own content.
   OpRef open;

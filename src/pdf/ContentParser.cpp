@@ -305,6 +305,7 @@ private:
   void Verbatim(const OpRef& op) {
     auto element = NewElement(host::kPDEUnknown);
     element->raw = op->raw;
+    element->singleOperator = true;
     element->endState = state_;
     Add(std::move(element));
   }
@@ -324,6 +325,7 @@ private:
                               : kind == "/Form" ? host::kPDEForm
                                                 : host::kPDEUnknown);
     element->raw = op->raw;
+    element->singleOperator = element->type == host::kPDEUnknown;
     element->endState = state_;
     element->resourceName = name.isName() ? name.getName() : "";
     element->object = xobject;

@@ -212,10 +212,16 @@ private:
         Line(e.raw);
         break;
       default:
-        // Kept as found; what it does to the state is not known here.
+        // Kept as found; what it does to the state is not known here, so the
+        // element's own Q undoes it. Bytes that may hold q or Q of their own
+        // close the clip level too.
         Slots(e.state.slots);
         Line(e.raw);
-        Close();
+        if (e.singleOperator) {
+          CloseState();
+        } else {
+          Close();
+        }
         break;
     }
   }

@@ -325,6 +325,43 @@ TEST(ContentParse, DamagedStreamsParseAndRenderAlike) {
   }
 }
 
+// Operators kept as found (unknown ones, text operators outside BT) between
+// elements under one clip: the clip is written once, not again after each of
+// them, which made the output grow with their number times the clip's size.
+TEST(ContentParse, OperatorsKeptAsFoundLeaveTheClipInEffect) {
+  std::string clip = "q 10 10 m";
+  for (int i = 0; i < 200; ++i) {
+    clip += " " + std::to_string(10 + (i * 7) % 180) + " " + std::to_string(10 + (i * 13) % 180) + " l";
+  }
+  clip += " h W n";
+  std::string operators = clip;
+  for (int i = 0; i < 200; ++i) {
+    operators += (i % 2 == 0 ? " 0 -2 Td" : " 1 2 frobnicate") + std::string(" 0 0 1 rg ") + std::to_string(i % 190) +
+                 " 20 8 8 re f";
+  }
+  operators += " Q";
+  const std::string test = "ContentParse.KeptAsFoundUnderAClip";
+  const fs::path in = OnePage(test, operators);
+  ContentEngine ce(in);
+  host::PDPage page = ce.engine.model.AcquirePage(ce.doc, 0);
+  host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
+  const std::vector<int> types = Types(ce, content);
+  EXPECT_EQ(std::count(types.begin(), types.end(), host::kPDEUnknown), 200);
+  const std::string written = pdf::content::Write(dynamic_cast<pdf::content::Content&>(*content));
+  EXPECT_LT(written.size(), 3 * operators.size());
+  std::size_t clips = 0;
+  for (std::size_t at = written.find("W n"); at != std::string::npos; at = written.find("W n", at + 1)) {
+    ++clips;
+  }
+  EXPECT_EQ(clips, 1U);
+  ce.pages.SetContent(page, nullptr);
+  ce.pages.ReleaseContent(page, nullptr);
+  ce.engine.model.ReleasePage(page);
+  const fs::path out = Dir(test) / "out.pdf";
+  ce.engine.model.SaveDoc(ce.doc, out.string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(in, 0, out, 0, {}, test + "/compare"));
+}
+
 // Content made to hurt: deep nesting, garbage bytes, a stream cut inside a
 // dictionary or an inline image. Parsing and writing must neither crash nor
 // recurse without bound.
