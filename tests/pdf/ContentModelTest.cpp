@@ -90,6 +90,17 @@ void ExpectMatrixNear(const host::FixedMatrix& got, const pdf::content::Matrix& 
       << " " << want.c << " " << want.d << " " << want.e << " " << want.f;
 }
 
+// Writes the acquired content of `page` back, releases it and saves; the page
+// must render like page 1 of `reference`.
+void ExpectWrittenBackLike(ContentEngine& ce, host::PDPage page, const fs::path& reference, const std::string& test) {
+  ce.pages.SetContent(page, nullptr);
+  ce.pages.ReleaseContent(page, nullptr);
+  ce.engine.model.ReleasePage(page);
+  const fs::path out = Dir(test) / "out.pdf";
+  ce.engine.model.SaveDoc(ce.doc, out.string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+}
+
 // Acquires every page's content, writes it back unchanged and saves.
 fs::path RoundTrip(ContentEngine& ce, const fs::path& out) {
   for (int i = 0; i < ce.engine.model.GetNumPages(ce.doc); ++i) {
@@ -316,12 +327,7 @@ TEST(ContentParse, DamagedStreamsParseAndRenderAlike) {
     host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
     const std::vector<int> types = Types(ce, content);
     EXPECT_EQ(std::count(types.begin(), types.end(), host::kPDEUnknown), c.unknowns);
-    ce.pages.SetContent(page, nullptr);
-    ce.pages.ReleaseContent(page, nullptr);
-    ce.engine.model.ReleasePage(page);
-    const fs::path out = Dir(test) / "out.pdf";
-    ce.engine.model.SaveDoc(ce.doc, out.string());
-    EXPECT_TRUE(testing_support::PagesRenderAlike(in, 0, out, 0, {}, test + "/compare"));
+    ExpectWrittenBackLike(ce, page, in, test);
   }
 }
 
@@ -354,12 +360,7 @@ TEST(ContentParse, OperatorsKeptAsFoundLeaveTheClipInEffect) {
     ++clips;
   }
   EXPECT_EQ(clips, 1U);
-  ce.pages.SetContent(page, nullptr);
-  ce.pages.ReleaseContent(page, nullptr);
-  ce.engine.model.ReleasePage(page);
-  const fs::path out = Dir(test) / "out.pdf";
-  ce.engine.model.SaveDoc(ce.doc, out.string());
-  EXPECT_TRUE(testing_support::PagesRenderAlike(in, 0, out, 0, {}, test + "/compare"));
+  ExpectWrittenBackLike(ce, page, in, test);
 }
 
 // Content made to hurt: deep nesting, garbage bytes, a stream cut inside a
@@ -464,12 +465,7 @@ TEST(ContentEdit, SoftMaskMovesWithItsElement) {
   host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
   ASSERT_EQ(Types(ce, content), (std::vector<int>{host::kPDEPath}));
   ce.write.SetMatrix(ce.read.GetElem(content, 0), pdf::content::ToFixed({1, 0, 0, 1, 50, 50}));
-  ce.pages.SetContent(page, nullptr);
-  ce.pages.ReleaseContent(page, nullptr);
-  ce.engine.model.ReleasePage(page);
-  const fs::path out = Dir(test) / "out.pdf";
-  ce.engine.model.SaveDoc(ce.doc, out.string());
-  EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+  ExpectWrittenBackLike(ce, page, reference, test);
 }
 
 // Moving every run of a text element alike keeps its operators as they are;
@@ -483,12 +479,7 @@ TEST(ContentEdit, TextRunsMoveAloneOrTogether) {
   host::PDEContent content = ce.pages.AcquireContent(page, nullptr);
   host::PDEElement text = ce.read.GetElem(content, 0);
   ce.write.TextSetRunMatrix(text, 1, pdf::content::ToFixed({1, 0, 0, 1, 50, 100}));
-  ce.pages.SetContent(page, nullptr);
-  ce.pages.ReleaseContent(page, nullptr);
-  ce.engine.model.ReleasePage(page);
-  const fs::path out = Dir(test) / "out.pdf";
-  ce.engine.model.SaveDoc(ce.doc, out.string());
-  EXPECT_TRUE(testing_support::PagesRenderAlike(reference, 0, out, 0, {}, test + "/compare"));
+  ExpectWrittenBackLike(ce, page, reference, test);
 }
 
 // A removed element is gone from the page; an edited content is kept after its
