@@ -1,12 +1,16 @@
 #include "cli/InfoCommand.h"
 
-#include "host/Core.h"
 #include "host/HostError.h"
 #include "host/PDModel.h"
+#include "pdf/Document.h"
+#include "pdf/HeadlessHost.h"
+#include "pdf/Page.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -16,17 +20,19 @@
 namespace cli {
 namespace {
 
-// A box in PDF order (left, bottom, right, top), or nothing when the page has none.
-using Box = std::optional<std::array<double, 4>>;
-
-Box ToBox(const host::ASFixedRect& r) {
-  return std::array<double, 4>{host::FixedToDouble(r.left), host::FixedToDouble(r.bottom), host::FixedToDouble(r.right),
-                               host::FixedToDouble(r.top)};
-}
+// A box as the file holds it, in PDF order (left, bottom, right, top).
+struct BoxFact {
+  enum class State { kNotSet, kValid, kInvalid };
+  State state = State::kNotSet;
+  std::array<double, 4> numbers{};
+  std::string found;  // what an invalid entry holds
+};
 
 struct PageFacts {
   int rotate = 0;
-  Box media, crop, bleed, trim, art;
+  std::optional<std::string> invalidRotate;  // what an unusable /Rotate holds
+  BoxFact media, crop, bleed, trim, art;
+  std::vector<std::string> damage;
 };
 
 struct DocumentFacts {
@@ -35,6 +41,8 @@ struct DocumentFacts {
   std::uintmax_t fileSize = 0;
   host::DocPermissions permissions;
   std::vector<PageFacts> pages;
+  std::vector<std::string> documentDamage;  // objects no page uses
+  std::vector<std::string> warnings;        // what qpdf said while reading
 };
 
 // Closes the document however the command ends.
@@ -59,54 +67,66 @@ private:
   host::PDDoc doc_;
 };
 
-// Releases a page however the loop ends.
-class AcquiredPage {
-public:
-  AcquiredPage(host::PDModelTable& model, host::PDDoc doc, int index)
-      : model_(model), page_(model.AcquirePage(doc, index)) {}
-  ~AcquiredPage() {
-    host::Guarded(
-        [this] {
-          model_.ReleasePage(page_);
-          return true;
-        },
-        false);
+BoxFact ReadBox(QPDFObjectHandle entry) {
+  BoxFact box;
+  if (entry.isNull()) {
+    return box;
   }
-  AcquiredPage(const AcquiredPage&) = delete;
-  AcquiredPage& operator=(const AcquiredPage&) = delete;
-  host::PDPage Get() const { return page_; }
-
-private:
-  host::PDModelTable& model_;
-  host::PDPage page_;
-};
-
-Box NamedBox(host::PDModelTable& model, host::PDPage page, host::ASAtom name) {
-  host::ASFixedRect r;
-  return model.GetBox(page, name, r) ? ToBox(r) : std::nullopt;
+  if (!entry.isRectangle()) {
+    box.state = BoxFact::State::kInvalid;
+    box.found = entry.unparseResolved();
+    return box;
+  }
+  const QPDFObjectHandle::Rectangle r = entry.getArrayAsRectangle();
+  box.state = BoxFact::State::kValid;
+  box.numbers = {std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+  return box;
 }
 
-DocumentFacts ReadFacts(host::PDModelTable& model, const std::string& path, const std::optional<std::string>& password,
-                        host::ASAtom trim, host::ASAtom bleed, host::ASAtom art) {
-  const OpenDocument doc(model, path, password);
+PageFacts ReadPage(const pdf::Page& page) {
+  QPDFObjectHandle dict = page.Dict();
+  PageFacts p;
+  QPDFObjectHandle rotate = dict.isDictionary() ? dict.getKey("/Rotate") : QPDFObjectHandle::newNull();
+  p.rotate = page.Rotate();
+  if (!rotate.isNull() && !pdf::Page::RotationOf(rotate)) {
+    p.invalidRotate = rotate.unparseResolved();
+  }
+  const auto key = [&dict](const char* name) {
+    return dict.isDictionary() ? dict.getKey(name) : QPDFObjectHandle::newNull();
+  };
+  p.media = ReadBox(key("/MediaBox"));
+  if (p.media.state == BoxFact::State::kNotSet) {
+    p.media = {BoxFact::State::kInvalid, {}, "nothing"};
+  }
+  p.crop = ReadBox(key("/CropBox"));
+  if (p.crop.state == BoxFact::State::kNotSet) {
+    p.crop = p.media;  // the media box applies
+  }
+  p.bleed = ReadBox(key("/BleedBox"));
+  p.trim = ReadBox(key("/TrimBox"));
+  p.art = ReadBox(key("/ArtBox"));
+  return p;
+}
+
+DocumentFacts ReadFacts(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& password) {
+  host::PDModelTable& model = host.PDModel();
+  const OpenDocument open(model, path, password);
+  pdf::Document& doc = *host.DocumentOf(open.Get());
   DocumentFacts facts;
   facts.path = path;
-  facts.pdfVersion = model.GetPdfVersion(doc.Get());
-  facts.fileSize = model.GetFileSize(doc.Get());
-  facts.permissions = model.GetPermissions(doc.Get());
-  const int count = model.GetNumPages(doc.Get());
-  facts.pages.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const AcquiredPage page(model, doc.Get(), i);
-    PageFacts p;
-    p.rotate = model.GetRotate(page.Get());
-    p.media = ToBox(model.GetMediaBox(page.Get()));
-    p.crop = ToBox(model.GetCropBox(page.Get()));
-    p.bleed = NamedBox(model, page.Get(), bleed);
-    p.trim = NamedBox(model, page.Get(), trim);
-    p.art = NamedBox(model, page.Get(), art);
-    facts.pages.push_back(p);
+  facts.pdfVersion = doc.PdfVersion();
+  facts.fileSize = doc.FileSize();
+  facts.permissions = model.GetPermissions(open.Get());
+  facts.pages.reserve(static_cast<std::size_t>(doc.PageCount()));
+  for (int i = 0; i < doc.PageCount(); ++i) {
+    facts.pages.push_back(ReadPage(doc.PageAt(i)));
   }
+  for (const pdf::ObjectDamage& damage : doc.Damage()) {
+    const std::string text = damage.object + " cannot be read as the file holds it (" + damage.problem + ")";
+    (damage.page < 0 ? facts.documentDamage : facts.pages[static_cast<std::size_t>(damage.page)].damage)
+        .push_back(text);
+  }
+  facts.warnings = doc.ReadWarnings();
   return facts;
 }
 
@@ -116,16 +136,29 @@ std::string Number(double value) {
   return s.str();
 }
 
-std::string BoxText(const Box& box) {
-  if (!box) {
-    return "(not set: the crop box applies)";
+std::string BoxText(const BoxFact& box) {
+  switch (box.state) {
+    case BoxFact::State::kNotSet:
+      return "(not set: the crop box applies)";
+    case BoxFact::State::kInvalid:
+      return "invalid (found " + box.found + ")";
+    case BoxFact::State::kValid:
+      break;
   }
-  const auto& b = *box;
+  const auto& b = box.numbers;
   return "[" + Number(b[0]) + " " + Number(b[1]) + " " + Number(b[2]) + " " + Number(b[3]) + "]";
 }
 
-nlohmann::ordered_json BoxJson(const Box& box) {
-  return box ? nlohmann::ordered_json(*box) : nlohmann::ordered_json(nullptr);
+nlohmann::ordered_json BoxJson(const BoxFact& box) {
+  switch (box.state) {
+    case BoxFact::State::kNotSet:
+      return nullptr;
+    case BoxFact::State::kInvalid:
+      return {{"invalid", box.found}};
+    case BoxFact::State::kValid:
+      break;
+  }
+  return box.numbers;
 }
 
 std::vector<std::pair<const char*, bool>> PermissionList(const host::DocPermissions& p) {
@@ -146,12 +179,16 @@ void PrintJson(const DocumentFacts& facts, std::ostream& out) {
   }
   nlohmann::ordered_json pages = nlohmann::ordered_json::array();
   for (const PageFacts& page : facts.pages) {
-    pages.push_back({{"Rotate", page.rotate},
-                     {"MediaBox", BoxJson(page.media)},
-                     {"CropBox", BoxJson(page.crop)},
-                     {"BleedBox", BoxJson(page.bleed)},
-                     {"TrimBox", BoxJson(page.trim)},
-                     {"ArtBox", BoxJson(page.art)}});
+    nlohmann::ordered_json entry = {{"Rotate", page.rotate},         {"MediaBox", BoxJson(page.media)},
+                                    {"CropBox", BoxJson(page.crop)}, {"BleedBox", BoxJson(page.bleed)},
+                                    {"TrimBox", BoxJson(page.trim)}, {"ArtBox", BoxJson(page.art)}};
+    if (page.invalidRotate) {
+      entry["Rotate"] = {{"invalid", *page.invalidRotate}};
+    }
+    if (!page.damage.empty()) {
+      entry["damaged"] = page.damage;
+    }
+    pages.push_back(std::move(entry));
   }
   const nlohmann::ordered_json doc = {{"file", facts.path},
                                       {"pdfVersion", facts.pdfVersion},
@@ -161,7 +198,9 @@ void PrintJson(const DocumentFacts& facts, std::ostream& out) {
                                       {"openedWithOwnerPassword", facts.permissions.openedWithOwnerPassword},
                                       {"permissions", permissions},
                                       {"pageCount", facts.pages.size()},
-                                      {"pages", pages}};
+                                      {"pages", pages},
+                                      {"damaged", facts.documentDamage},
+                                      {"readWarnings", facts.warnings}};
   out << doc.dump(2) << "\n";
 }
 
@@ -184,12 +223,25 @@ void PrintText(const DocumentFacts& facts, std::ostream& out) {
       << "Pages:       " << facts.pages.size() << "\n";
   for (std::size_t i = 0; i < facts.pages.size(); ++i) {
     const PageFacts& page = facts.pages[i];
-    out << "Page " << i + 1 << ": rotate " << page.rotate << "\n"
-        << "  MediaBox " << BoxText(page.media) << "\n"
+    out << "Page " << i + 1 << ": rotate "
+        << (page.invalidRotate ? "invalid (found " + *page.invalidRotate + "; viewers use 0)"
+                               : std::to_string(page.rotate))
+        << "\n";
+    for (const std::string& damage : page.damage) {
+      out << "  Damaged: " << damage << "\n";
+    }
+    out << "  MediaBox " << BoxText(page.media) << "\n"
         << "  CropBox  " << BoxText(page.crop) << "\n"
         << "  BleedBox " << BoxText(page.bleed) << "\n"
         << "  TrimBox  " << BoxText(page.trim) << "\n"
         << "  ArtBox   " << BoxText(page.art) << "\n";
+  }
+  for (const std::string& damage : facts.documentDamage) {
+    out << "Damaged:     " << damage << "\n";
+  }
+  if (!facts.warnings.empty()) {
+    out << "Repaired:    " << facts.warnings.size() << " problem" << (facts.warnings.size() == 1 ? "" : "s")
+        << " while reading, the first: " << facts.warnings.front() << "\n";
   }
 }
 
@@ -212,15 +264,13 @@ std::string ReadPasswordFile(const std::string& source) {
   return password;
 }
 
-int RunInfo(host::CoreTable& core, host::PDModelTable& model, const InfoOptions& options, std::ostream& out,
-            std::ostream& err) {
+int RunInfo(pdf::HeadlessHost& host, const InfoOptions& options, std::ostream& out, std::ostream& err) {
   try {
     std::optional<std::string> password;
     if (options.passwordFile) {
       password = ReadPasswordFile(*options.passwordFile);
     }
-    const DocumentFacts facts = ReadFacts(model, options.file, password, core.AtomFromString("TrimBox"),
-                                          core.AtomFromString("BleedBox"), core.AtomFromString("ArtBox"));
+    const DocumentFacts facts = ReadFacts(host, options.file, password);
     if (options.json) {
       PrintJson(facts, out);
     } else {

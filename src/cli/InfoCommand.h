@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace host {
-class CoreTable;
-class PDModelTable;
-}  // namespace host
+namespace pdf {
+class HeadlessHost;
+}  // namespace pdf
 
 namespace cli {
 
@@ -17,10 +16,10 @@ struct InfoOptions {
   std::optional<std::string> passwordFile;  // a file, or "-" for standard input
 };
 
-// Prints pages, boxes, rotation, encryption and permissions of a document
-// opened through the host's document table. Returns the process exit status.
-int RunInfo(host::CoreTable& core, host::PDModelTable& model, const InfoOptions& options, std::ostream& out,
-            std::ostream& err);
+// Prints pages, boxes and rotation as the file holds them, encryption,
+// permissions, and what qpdf could not read or had to repair. Returns the
+// process exit status.
+int RunInfo(pdf::HeadlessHost& host, const InfoOptions& options, std::ostream& out, std::ostream& err);
 
 // Reads a password from a file or, for "-", from standard input: the first line
 // without its line ending. Throws host::HostError when the file cannot be read.

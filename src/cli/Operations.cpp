@@ -13,7 +13,9 @@ const std::vector<Operation>& Operations() {
        "KRVO_LeaforaScaleCommand",
        "Scale Page Content",
        "Enlarge or reduce everything drawn on the pages about an anchor point; page sizes stay.",
-       {"PageSelection", "StartPage", "LastPage", "PageSubset", "ScaleX", "Alignment"}},
+       {"PageSelection", "StartPage", "LastPage", "PageSubset", "ScaleX", "Alignment"},
+       true,
+       true},
   };
   return operations;
 }

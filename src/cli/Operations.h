@@ -15,6 +15,8 @@ struct Operation {
   std::string title;
   std::string summary;
   std::vector<std::string> keys;  // the settings keys the operation reads
+  bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point)
+  bool scalesContent = false;     // scales content by ScaleX about a point of the page
 };
 
 const std::vector<Operation>& Operations();

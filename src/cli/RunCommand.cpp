@@ -1,5 +1,6 @@
 #include "cli/RunCommand.h"
 
+#include "cli/DocumentChecks.h"
 #include "cli/InfoCommand.h"
 #include "cli/Operations.h"
 #include "cli/ProgressBar.h"
@@ -7,6 +8,7 @@
 #include "host/ParamDict.h"
 #include "pdf/BatchHost.h"
 #include "pdf/BatchSequence.h"
+#include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
 #include "settings/OperationSettings.h"
 
@@ -14,7 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace cli {
 namespace {
@@ -55,12 +59,33 @@ std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force) {
   return std::make_unique<ProgressBar>(std::cerr);
 }
 
+// What is at a path that is not a regular file, for a message.
+std::string NotAFile(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  switch (status.type()) {
+    case fs::file_type::not_found:
+      return "no such file";
+    case fs::file_type::directory:
+      return "is a directory, not a PDF file";
+    case fs::file_type::fifo:
+      return "is a FIFO, not a PDF file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "is a device, not a PDF file";
+    case fs::file_type::socket:
+      return "is a socket, not a PDF file";
+    default:
+      return error ? error.message() : "is not a regular file";
+  }
+}
+
 // Opens a document for an operation; on failure says why and answers nullptr.
 host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
                       std::ostream& err) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
-    err << "leaforax: " << path << ": no such file\n";
+    err << "leaforax: " << path << ": " << NotAFile(path) << "\n";
     return nullptr;
   }
   try {
@@ -70,9 +95,29 @@ host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const st
     }
     return host.PDModel().OpenDoc(path, password);
   } catch (const host::HostError& e) {
-    err << "leaforax: " << path << ": " << e.what() << "\n";
+    // The engine's messages name the file themselves.
+    err << "leaforax: " << e.Message() << "\n";
     return nullptr;
   }
+}
+
+// The checks every document passes before an operation changes it: nothing it
+// holds may be lost by the save, and its security must permit editing. Says
+// what qpdf repaired. Returns the exit status that refuses, or 0.
+int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::string& path, bool quiet, std::ostream& err) {
+  const pdf::Document& doc = *host.DocumentOf(handle);
+  std::optional<std::string> problem = DamageProblem(doc);
+  if (!problem) {
+    problem = EditPermissionProblem(host.PDModel(), handle);
+  }
+  if (problem) {
+    err << "leaforax: " << path << ": " << *problem << "; nothing written\n";
+    return 1;
+  }
+  if (!quiet) {
+    ReportRepairs(doc, path, err);
+  }
+  return 0;
 }
 
 // Closes the document however the run ends.
@@ -136,12 +181,20 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   if (options.settingsFile) {
     try {
       const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
+      if (const auto problem = SettingsDictProblem(dict)) {
+        err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
+        return 2;
+      }
       settings.ReadFromDict(&dict);
+    } catch (const host::HostError& e) {
+      err << "leaforax: " << e.Message() << "\n";
+      return 2;
     } catch (const std::exception& e) {
       err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
       return 2;
     }
   }
+  std::set<std::string, std::less<>> given;
   for (const std::string& assignment : assignments) {
     const std::size_t equals = assignment.find('=');
     const std::string key = assignment.substr(0, equals);
@@ -150,10 +203,18 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
           << Join(operation->keys, ", ") << "\n";
       return 2;
     }
+    if (!given.insert(key).second) {
+      err << "leaforax: " << key << " is given twice; give each setting once\n";
+      return 2;
+    }
     if (const auto problem = SetSettingFromText(settings, key, assignment.substr(equals + 1))) {
       err << "leaforax: " << *problem << "\n";
       return 2;
     }
+  }
+  if (const auto problem = SelectionProblem(settings, std::nullopt)) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
   }
   if (options.output.empty()) {
     err << "leaforax: no output file: give one with -o OUT.pdf\n";
@@ -169,6 +230,17 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     return 2;
   }
   const OpenDocument open{host, doc};
+  if (const auto problem = SelectionProblem(settings, host.PDModel().GetNumPages(doc))) {
+    err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+    return 2;
+  }
+  if (const int refused = CheckDocument(host, doc, inputs[0], options.quiet, err)) {
+    return refused;
+  }
+  if (const auto problem = GeometryProblem(*host.DocumentOf(doc), *operation, settings)) {
+    err << "leaforax: " << inputs[0] << ": " << *problem << "; nothing written\n";
+    return 1;
+  }
   host::ParamDict params;
   settings.WriteToDict(&params);
   const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
@@ -207,11 +279,35 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     err << "leaforax: " << e.what() << "\n";
     return 2;
   }
-  for (pdf::BatchSequence::Step& step : sequence.steps) {
-    // Steps may name operations by their short names too.
-    if (const Operation* operation = FindOperation(step.command)) {
-      step.command = operation->batchName;
+  // Each step's operation and the settings it will run with, checked as the
+  // command line checks KEY=VALUE.
+  std::vector<std::pair<const Operation*, OperationSettings>> planned;
+  for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+    pdf::BatchSequence::Step& step = sequence.steps[i];
+    const Operation* operation = FindOperation(step.command);
+    if (operation == nullptr) {
+      planned.emplace_back(nullptr, OperationSettings());
+      continue;
     }
+    // Steps may name operations by their short names too.
+    step.command = operation->batchName;
+    OperationSettings settings;
+    std::optional<std::string> problem;
+    if (step.params) {
+      problem = SettingsDictProblem(*step.params);
+      if (!problem) {
+        settings.ReadFromDict(&*step.params);
+      }
+    }
+    if (!problem) {
+      problem = SelectionProblem(settings, std::nullopt);
+    }
+    if (problem) {
+      err << "leaforax: " << options.sequenceFile << ": step " << i + 1 << " (" << operation->name << "): " << *problem
+          << "\n";
+      return 2;
+    }
+    planned.emplace_back(operation, settings);
   }
   std::error_code error;
   if (options.outDir.empty() ||
@@ -219,9 +315,17 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     err << "leaforax: cannot use the output folder '" << options.outDir << "'\n";
     return 2;
   }
+  std::map<fs::path, std::string> writers;  // output file -> the input that writes it
   for (const std::string& input : options.inputs) {
-    if (SameFile(input, fs::path(options.outDir) / fs::path(input).filename())) {
+    const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
+    if (SameFile(input, output)) {
       err << "leaforax: the output folder holds the input " << input << ", which would be overwritten\n";
+      return 2;
+    }
+    const auto [previous, added] = writers.try_emplace(output, input);
+    if (!added) {
+      err << "leaforax: " << previous->second << " and " << input << " would both be written as " << output.string()
+          << "; give inputs distinct file names (nothing written)\n";
       return 2;
     }
   }
@@ -234,6 +338,21 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       continue;
     }
     const OpenDocument open{host, doc};
+    if (const int refused = CheckDocument(host, doc, input, options.quiet, err)) {
+      status = std::max(status, refused);
+      continue;
+    }
+    std::optional<std::string> geometry;
+    for (std::size_t i = 0; i < planned.size() && !geometry; ++i) {
+      if (planned[i].first != nullptr) {
+        geometry = GeometryProblem(*host.DocumentOf(doc), *planned[i].first, planned[i].second);
+      }
+    }
+    if (geometry) {
+      err << "leaforax: " << input << ": " << *geometry << "; nothing written\n";
+      status = std::max(status, 1);
+      continue;
+    }
     const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
     try {
       pdf::SequenceRunOptions run;
@@ -256,6 +375,9 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       if (!options.quiet) {
         err << "leaforax: wrote " << output.string() << "\n";
       }
+    } catch (const host::HostError& e) {
+      err << "leaforax: " << input << ": " << e.Message() << "\n";
+      status = std::max(status, 1);
     } catch (const std::exception& e) {
       err << "leaforax: " << input << ": " << e.what() << "\n";
       status = std::max(status, 1);

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   }
 
   if (infoCommand->parsed()) {
-    return cli::RunInfo(host.Runtime().Core(), host.PDModel(), info, std::cout, std::cerr);
+    return cli::RunInfo(host, info, std::cout, std::cerr);
   }
   if (runCommand->parsed()) {
     return cli::RunOperation(host, host.Batch(), run, std::cerr);

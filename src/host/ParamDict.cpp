@@ -197,6 +197,13 @@ Json ToJson(const ParamDict& dict) {
   return object;
 }
 
+// The library's explanation without its "[json.exception.parse_error.101] " tag.
+std::string JsonReason(const nlohmann::json::exception& e) {
+  const std::string what = e.what();
+  const std::size_t tag = what.starts_with("[json.exception.") ? what.find("] ") : std::string::npos;
+  return tag == std::string::npos ? what : what.substr(tag + 2);
+}
+
 [[noreturn]] void Refuse(const std::string& what) {
   throw HostError(kErrBadParameter, what);
 }
@@ -247,7 +254,10 @@ ParamDict ParamDictFromJson(std::string_view json) {
   try {
     parsed = Json::parse(json);
   } catch (const Json::parse_error& e) {
-    Refuse(std::string("malformed JSON: ") + e.what());
+    Refuse("malformed JSON: " + JsonReason(e));
+  } catch (const Json::exception& e) {
+    // A number beyond a double's range, say.
+    Refuse("unusable JSON: " + JsonReason(e));
   }
   if (!parsed.is_object()) {
     Refuse("a dictionary must be a JSON object");

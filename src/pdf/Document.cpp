@@ -126,6 +126,12 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
     // /Resources, so pages can be reordered freely and the tree written flat.
     doc->qpdf_.pushInheritedAttributesToPage();
     doc->LoadPages();
+    std::vector<QPDFObjectHandle> dicts;
+    dicts.reserve(doc->order_.size());
+    for (const Page* page : doc->order_) {
+      dicts.push_back(page->dict_);
+    }
+    doc->damage_ = FindObjectDamage(doc->qpdf_, dicts, doc->readWarnings_);
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrBadPdf, "cannot read the pages of " + Quoted(path) + ": " + e.what());
   }
@@ -365,6 +371,13 @@ void Document::RebuildPageTree() {
 void Document::Save(const std::string& target) {
   if (target.empty()) {
     throw host::HostError(host::kErrBadParameter, "cannot save a document without a file name");
+  }
+  if (!damage_.empty()) {
+    throw host::HostError(host::kErrBadPdf, "cannot save: " + DescribeDamage(damage_.front()) +
+                                                (damage_.size() > 1 ? " (and " + std::to_string(damage_.size() - 1) +
+                                                                          " more damaged objects)"
+                                                                    : std::string()) +
+                                                "; the save would lose or alter it");
   }
   RebuildPageTree();
 

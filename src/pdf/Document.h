@@ -3,6 +3,7 @@
 #include "host/ASTypes.h"
 #include "host/Cos.h"
 #include "host/PDModel.h"
+#include "pdf/DocumentDamage.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
@@ -59,11 +60,15 @@ public:
   // documents, so that what is derived from a document can tell whether it is
   // still current.
   std::uint64_t Revision() const { return revision_; }
-  // Warnings qpdf met while reading or repairing the file.
-  std::size_t WarningCount() const { return qpdf_.numWarnings(); }
+  // What qpdf said while reading or repairing the file, in order.
+  const std::vector<std::string>& ReadWarnings() const { return readWarnings_; }
+  // Objects of the file that qpdf could not read as they stand, found at open;
+  // Save refuses while there are any, since it would lose or alter them.
+  const std::vector<ObjectDamage>& Damage() const { return damage_; }
 
   // Writes the document through a temporary file renamed over `target`; the
-  // document then refers to `target` and counts as unmodified.
+  // document then refers to `target` and counts as unmodified. Raises
+  // kErrBadPdf, writing nothing, while the document has damage.
   void Save(const std::string& target);
   // The document as Save would write it, for display: the same objects, but
   // written quickly (no object streams, streams as they are), which halves the
@@ -128,6 +133,8 @@ private:
   std::string path_;
   std::optional<std::string> password_;
   std::optional<std::string> savedVersion_;  // the version the last save wrote
+  std::vector<std::string> readWarnings_;
+  std::vector<ObjectDamage> damage_;
   bool modified_ = false;
   inline static std::atomic<std::uint64_t> revisions_{0};
   std::uint64_t revision_ = ++revisions_;

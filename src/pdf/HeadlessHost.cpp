@@ -20,6 +20,10 @@ host::PDModelTable& HeadlessHost::PDModel() {
   return *tables_.pdModel;
 }
 
+Document* HeadlessHost::DocumentOf(host::PDDoc doc) const {
+  return tables_.pdModel->FindDocument(doc);
+}
+
 host::CosTable& HeadlessHost::Cos() {
   return *tables_.cos;
 }

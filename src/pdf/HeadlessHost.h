@@ -9,6 +9,8 @@ namespace pdf {
 // A complete host without a screen: the runtime with its tables, the engine's
 // document tables and a headless AcroView. The command-line host and the tests
 // run the plug-in in it.
+class Document;
+
 class HeadlessHost {
 public:
   explicit HeadlessHost(HostConfig config = {}, HeadlessView::Options options = HeadlessView::DefaultOptions());
@@ -24,6 +26,8 @@ public:
   PDFEditReadImpl& PDFEditRead();
   PDFEditWriteImpl& PDFEditWrite();
   BatchHost& Batch() { return *tables_.batch; }
+  // The engine's document behind a handle; nullptr for none of this host.
+  Document* DocumentOf(host::PDDoc doc) const;
 
 private:
   Host runtime_;

@@ -152,7 +152,11 @@ host::DocPermissions PDModelImpl::GetPermissions(host::PDDoc doc) try {
     return permissions;
   }
   permissions.encrypted = true;
-  permissions.encryptionMethod = MethodName(streams != QPDF::e_none ? streams : strings);
+  // Before crypt filters (V below 4) RC4 was the only method, and qpdf reports none.
+  permissions.encryptionMethod = MethodName(streams != QPDF::e_none   ? streams
+                                            : strings != QPDF::e_none ? strings
+                                            : version < 4             ? QPDF::e_rc4
+                                                                      : QPDF::e_none);
   permissions.openedWithOwnerPassword = qpdf.ownerPasswordMatched();
   if (permissions.openedWithOwnerPassword) {
     return permissions;  // the owner may do everything

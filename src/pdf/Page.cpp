@@ -58,19 +58,24 @@ void Page::SetBox(const std::string& key, const host::ASFixedRect& box) {
   doc_->MarkModified();
 }
 
-int Page::Rotate() const {
-  QPDFObjectHandle rotate = Inherited(dict_, "/Rotate");
+std::optional<int> Page::RotationOf(QPDFObjectHandle rotate) {
+  std::optional<long long> degrees;
   if (rotate.isInteger()) {
-    return NormalizeRotation(rotate.getIntValue());
-  }
-  // Some writers emit 90.0.
-  if (rotate.isReal()) {
+    degrees = rotate.getIntValue();
+  } else if (rotate.isReal()) {
     const double real = rotate.getNumericValue();
     if (real == std::trunc(real) && std::abs(real) < 1e9) {
-      return NormalizeRotation(static_cast<long long>(real));
+      degrees = static_cast<long long>(real);
     }
   }
-  return 0;
+  if (!degrees || *degrees % 90 != 0) {
+    return std::nullopt;
+  }
+  return NormalizeRotation(*degrees);
+}
+
+int Page::Rotate() const {
+  return RotationOf(Inherited(dict_, "/Rotate")).value_or(0);
 }
 
 void Page::SetRotate(int degrees) {

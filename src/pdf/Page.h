@@ -38,6 +38,9 @@ public:
 
   // Inputs accepted for /Rotate: multiples of 90, any sign, any number of turns.
   static int NormalizeRotation(long long degrees);
+  // The rotation a /Rotate entry gives, when it holds one: a multiple of 90 as
+  // an integer (or, as some writers emit, a real without fraction).
+  static std::optional<int> RotationOf(QPDFObjectHandle rotate);
 
 private:
   friend class Document;

@@ -5,12 +5,14 @@
 #include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
+#include "fixtures/RawPdf.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,8 +95,31 @@ TEST_F(RunCommand, RefusalsNameTheProblemAndWriteNothing) {
     int status;
     std::string message;
   };
+  fs::create_directory(dir_ / "folder.pdf");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.pdf").c_str(), 0600), 0);
   const std::vector<Case> cases = {
       {"shuffle-pages", {in}, out, 2, "unknown operation 'shuffle-pages'"},
+      {"reverse-pages", {(dir_ / "folder.pdf").string()}, out, 2, "folder.pdf: is a directory"},
+      {"reverse-pages", {(dir_ / "fifo.pdf").string()}, out, 2, "fifo.pdf: is a FIFO"},
+      {"scale-content", {"ScaleX=0.5", "ScaleX=2", in}, out, 2, "ScaleX is given twice"},
+      // Factors that would make the content vanish, mirror it or overflow.
+      {"scale-content", {"ScaleX=0", in}, out, 2, "\"ScaleX\" takes a number above 0, at most 100000"},
+      {"scale-content", {"ScaleX=1e-320", in}, out, 1, "is beyond what page arithmetic holds"},
+      {"scale-content", {"ScaleX=-1", in}, out, 2, "\"ScaleX\""},
+      {"scale-content", {"ScaleX=1e308", in}, out, 2, "\"ScaleX\""},
+      {"scale-content", {"ScaleX=50000", in}, out, 1, "ScaleX=50000 is beyond what page arithmetic holds"},
+      // Ranges checked as the dialogs check them; the command line has no current page.
+      {"reverse-pages", {"PageSelection=1", in}, out, 2, "PageSelection=1 (the current page) needs a document window"},
+      {"reverse-pages",
+       {"PageSelection=2", "StartPage=2", "LastPage=0", in},
+       out,
+       2,
+       "Starting page number is greater than ending page number.\nPlease enter a valid page number."},
+      {"scale-content",
+       {"PageSelection=2", "StartPage=-5", "LastPage=0", in},
+       out,
+       2,
+       "Starting page number is less than 1. Please enter a valid page number."},
       {"scale-content", {"ScaleY=2", in}, out, 2, "does not read 'ScaleY'"},
       {"scale-content", {"Alignment=12", in}, out, 2, "\"Alignment\""},
       {"scale-content", {"ScaleX=half", in}, out, 2, "\"ScaleX\""},
@@ -102,12 +127,12 @@ TEST_F(RunCommand, RefusalsNameTheProblemAndWriteNothing) {
       {"reverse-pages", {in, inputs_[1].string()}, out, 2, "exactly one input"},
       {"reverse-pages", {in}, in, 2, "must not be the input"},
       {"reverse-pages", {(dir_ / "missing.pdf").string()}, out, 2, "no such file"},
-      // The engine refuses a range that starts beyond the last page.
       {"reverse-pages",
        {"PageSelection=2", "StartPage=9", "LastPage=12", in},
        out,
-       1,
-       "Program error. Operation did not complete succesefully."},
+       2,
+       "Ending page number (13) is greater than number of pages in the document (4).\nPlease enter a valid page "
+       "number."},
   };
   const std::string before = Bytes(inputs_[0]);
   for (const Case& c : cases) {
@@ -117,6 +142,170 @@ TEST_F(RunCommand, RefusalsNameTheProblemAndWriteNothing) {
     EXPECT_FALSE(fs::exists(out));
   }
   EXPECT_EQ(Bytes(inputs_[0]), before) << "the input is never changed";
+}
+
+// Objects qpdf cannot read as the file holds them would be written as null or
+// changed; boxes beyond 16.16 fixed point would be clamped. Either refuses the
+// document, naming the page, and writes nothing.
+TEST_F(RunCommand, DocumentsASaveWouldSpoilAreRefusedNamingThePage) {
+  struct Case {
+    const char* name;
+    int object;  // the object of RawThreePages replaced
+    std::string text;
+    std::string message;
+  };
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 6 0 R ";
+  const std::vector<Case> cases = {
+      {"deep", 4, page + "/PieceInfo << /X " + std::string(600, '[') + std::string(600, ']') + " >> >>",
+       "page 2: object 4 0 cannot be read as the file holds it (ignoring excessively deeply nested data structure)"},
+      {"wide-integer", 4, page + "/Rotate 99999999999999999999 >>",
+       "page 2: object 4 0 cannot be read as the file holds it (error reading object: overflow/underflow converting "
+       "99999999999999999999 to 64-bit integer)"},
+      {"stream-dictionary", 6, fixtures::RawStream("0 0 1 rg 20 20 100 100 re f", "/Foo 99999999999999999999"),
+       "page 1: object 6 0 cannot be read as the file holds it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> objects = fixtures::RawThreePages();
+    objects[static_cast<std::size_t>(c.object - 1)] = c.text;
+    const fs::path in = dir_ / (std::string(c.name) + ".pdf");
+    fixtures::WriteRawPdf(in, objects);
+    for (const char* operation : {"reverse-pages", "scale-content"}) {
+      const fs::path out = dir_ / (std::string(c.name) + "-" + operation + ".pdf");
+      EXPECT_EQ(Run({in.string()}, out.string(), operation), 1) << operation;
+      EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+      EXPECT_FALSE(fs::exists(out)) << operation;
+    }
+  }
+
+  // Boxes: a transform cannot hold 40000, reordering keeps it exactly.
+  std::vector<std::string> objects = fixtures::RawThreePages();
+  objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40000 40000] /Contents 6 0 R >>";
+  const fs::path large = dir_ / "large.pdf";
+  fixtures::WriteRawPdf(large, objects);
+  EXPECT_EQ(Run({"ScaleX=0.5", large.string()}, (dir_ / "large-half.pdf").string(), "scale-content"), 1);
+  EXPECT_NE(err_.str().find("page 2: its MediaBox [ 0 0 40000 40000 ] is beyond the ±32767 points"), std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(dir_ / "large-half.pdf"));
+  ASSERT_EQ(Run({large.string()}, (dir_ / "large-reversed.pdf").string(), "reverse-pages"), 0) << err_.str();
+  EXPECT_EQ(Pages(dir_ / "large-reversed.pdf")[1].substr(0, 20), "[ 0 0 40000 40000 ] ");
+
+  // Content moved beyond the range by a factor the page's size cannot hold.
+  EXPECT_EQ(Run({"ScaleX=200", "Alignment=1", inputs_[0].string()}, (dir_ / "far.pdf").string(), "scale-content"), 1);
+  EXPECT_NE(err_.str().find("page 1: scaling by 200 would move its content"), std::string::npos) << err_.str();
+}
+
+TEST_F(RunCommand, ChangesNeedTheEditingPermissionOrTheOwnerPassword) {
+  const fs::path in = dir_ / "owner.pdf";
+  fixtures::FindFixture("encrypted-owner")->build({}).Write(in);
+  const fs::path out = dir_ / "out.pdf";
+  for (const char* operation : {"reverse-pages", "scale-content"}) {
+    EXPECT_EQ(Run({in.string()}, out.string(), operation), 1) << operation;
+    EXPECT_NE(err_.str().find("Security settings do not permit document editing."), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(out));
+  }
+  std::ofstream(dir_ / "owner.txt") << fixtures::kOwnerPassword << "\n";
+  cli::RunOptions options;
+  options.operation = "reverse-pages";
+  options.arguments = {in.string()};
+  options.output = out.string();
+  options.passwordFile = (dir_ / "owner.txt").string();
+  options.quiet = true;
+  EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0) << err_.str();
+}
+
+TEST_F(RunCommand, RepairedInputIsSaidButStillWritten) {
+  // A cross-reference table that points nowhere: qpdf rebuilds it.
+  std::vector<std::string> objects = fixtures::RawThreePages();
+  const fs::path good = dir_ / "good.pdf";
+  fixtures::WriteRawPdf(good, objects);
+  std::string bytes = Bytes(good);
+  bytes.replace(bytes.rfind("startxref\n") + 10, 3, "999");
+  const fs::path damaged = dir_ / "damaged.pdf";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+
+  cli::RunOptions options;
+  options.operation = "reverse-pages";
+  options.arguments = {damaged.string()};
+  options.output = (dir_ / "out.pdf").string();
+  EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0) << err_.str();
+  EXPECT_NE(err_.str().find("damaged.pdf: input was damaged and repaired; check the result ("), std::string::npos)
+      << err_.str();
+  EXPECT_EQ(Pages(dir_ / "out.pdf").size(), 3U);
+
+  err_.str("");
+  options.arguments = {good.string()};
+  options.output = (dir_ / "clean.pdf").string();
+  EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0) << err_.str();
+  EXPECT_EQ(err_.str().find("repaired"), std::string::npos) << err_.str();
+}
+
+// Settings files and sequence steps meet the checks KEY=VALUE meets, with the
+// file, the step and the key named.
+TEST_F(RunCommand, SettingsFilesAndStepsAreCheckedLikeKeyValues) {
+  const fs::path settings = dir_ / "settings.json";
+  const fs::path out = dir_ / "out.pdf";
+  struct Case {
+    const char* json;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"ScaleX": "half"})", "settings.json: Setting \"ScaleX\" takes a number above 0"},
+      {R"({"PageSelection": 7})", "settings.json: Setting \"PageSelection\" takes an integer from 0 to 2"},
+      {R"({"Colour": 1})", "settings.json: Unknown setting \"Colour\""},
+      {R"({"ScaleX": 1e400})", "unusable JSON: number overflow parsing '1e400'"},
+      {R"({"PageSelection": 1})", "PageSelection=1 (the current page) needs a document window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::ofstream(settings) << c.json;
+    cli::RunOptions options;
+    options.operation = "scale-content";
+    options.arguments = {inputs_[0].string()};
+    options.output = out.string();
+    options.settingsFile = settings.string();
+    err_.str("");
+    EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 2);
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find("[json.exception"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(out));
+  }
+
+  const fs::path sequenceFile = dir_ / "steps.json";
+  std::ofstream(sequenceFile) << R"({"steps": [{"command": "reverse-pages"},
+      {"command": "scale-content", "Params": {"ScaleX": true}}]})";
+  cli::SequenceOptions sequence;
+  sequence.sequenceFile = sequenceFile.string();
+  sequence.inputs = {inputs_[0].string()};
+  sequence.outDir = (dir_ / "done").string();
+  sequence.quiet = true;
+  err_.str("");
+  EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), sequence, err_), 2);
+  EXPECT_NE(err_.str().find("steps.json: step 2 (scale-content): Setting \"ScaleX\" takes a number above 0, at "
+                            "most 100000, not true"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(dir_ / "done" / inputs_[0].filename()));
+}
+
+TEST_F(RunCommand, SequenceRefusesInputsThatWouldShareAnOutput) {
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  fs::copy_file(inputs_[0], dir_ / "a" / "same.pdf");
+  fs::copy_file(inputs_[1], dir_ / "b" / "same.pdf");
+  const fs::path sequenceFile = dir_ / "steps.json";
+  std::ofstream(sequenceFile) << R"({"steps": [{"command": "reverse-pages"}]})";
+  cli::SequenceOptions options;
+  options.sequenceFile = sequenceFile.string();
+  options.inputs = {(dir_ / "a" / "same.pdf").string(), (dir_ / "b" / "same.pdf").string()};
+  options.outDir = (dir_ / "done").string();
+  options.quiet = true;
+  EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 2);
+  EXPECT_NE(err_.str().find((dir_ / "a" / "same.pdf").string() + " and " + (dir_ / "b" / "same.pdf").string() +
+                            " would both be written as"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(dir_ / "done" / "same.pdf"));
 }
 
 TEST_F(RunCommand, BatchNamesAndShortNamesRunTheSameOperation) {

@@ -355,8 +355,12 @@ TEST(SettingFromText, RefusesWithAMessageNamingKeyAndAcceptedValues) {
   const Case cases[] = {
       {"PageSelection", "3",
        "Setting \"PageSelection\" takes an integer from 0 to 2 (0 all pages, 1 current page, 2 page range), not \"3\""},
-      {"ScaleX", "big", "Setting \"ScaleX\" takes a number, not \"big\""},
-      {"ScaleX", "nan", "Setting \"ScaleX\" takes a number, not \"nan\""},
+      {"ScaleX", "big", "Setting \"ScaleX\" takes a number above 0, at most 100000, not \"big\""},
+      {"ScaleX", "nan", "Setting \"ScaleX\" takes a number above 0, at most 100000, not \"nan\""},
+      // Factors as the scale dialog takes them: nothing that vanishes, mirrors or overflows.
+      {"ScaleX", "0", "Setting \"ScaleX\" takes a number above 0, at most 100000, not \"0\""},
+      {"ScaleX", "-1", "Setting \"ScaleX\" takes a number above 0, at most 100000, not \"-1\""},
+      {"ScaleY", "1e308", "Setting \"ScaleY\" takes a number above 0, at most 100000, not \"1e308\""},
       {"NumCopies", "1.5", "Setting \"NumCopies\" takes an integer from 1 to 100000, not \"1.5\""},
       {"StartPage", "9999999999",
        "Setting \"StartPage\" takes an integer from -2147483648 to 2147483647, not "
@@ -379,6 +383,45 @@ TEST(SettingFromText, RefusesWithAMessageNamingKeyAndAcceptedValues) {
   OperationSettings s;
   ASSERT_TRUE(SetSettingFromText(s, "Alignment", "12"));
   EXPECT_EQ(s.Alignment, 1) << "a refused value leaves the record unchanged";
+}
+
+// Settings files and batch steps give dictionaries; they meet the same keys,
+// types and ranges as KEY=VALUE.
+TEST(SettingsDict, IsCheckedLikeTextWithTheKeyAtFault) {
+  struct Case {
+    const char* json;
+    const char* problem;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {R"({"ScaleX": 0.5, "PageSelection": 2, "StartPage": 0, "LastPage": 3})", nullptr},
+      {R"({"ScaleX": 2})", nullptr},  // an integer serves where a number is taken
+      {R"({"MediaSize": {"Left": 36}, "Text": {"FillColor": {"Space": 2}}})", nullptr},
+      {R"({"ScaleX": "half"})", "Setting \"ScaleX\" takes a number above 0, at most 100000, not \"half\" (a text)"},
+      {R"({"ScaleX": true})", "Setting \"ScaleX\" takes a number above 0, at most 100000, not true"},
+      {R"({"ScaleX": 0})", "Setting \"ScaleX\" takes a number above 0, at most 100000, not 0"},
+      {R"({"PageSelection": 7})",
+       "Setting \"PageSelection\" takes an integer from 0 to 2 (0 all pages, 1 current page, 2 page range), not 7"},
+      {R"({"PageSelection": 1.5})",
+       "Setting \"PageSelection\" takes an integer from 0 to 2 (0 all pages, 1 current page, 2 page range), not 1.5"},
+      {R"({"PageSelection": "2"})",
+       "Setting \"PageSelection\" takes an integer from 0 to 2 (0 all pages, 1 current page, 2 page range), not "
+       "\"2\" (a text)"},
+      {R"({"Scalex": 1})", "Unknown setting \"Scalex\"; did you mean \"ScaleX\"?"},
+      {R"({"MediaSize": {"Middle": 1}})", "Unknown setting \"MediaSize.Middle\""},
+      {R"({"MediaSize": 1})",
+       "Unknown setting \"MediaSize\"; it is a group, set its keys: MediaSize.Left, MediaSize.Right, MediaSize.Top, "
+       "MediaSize.Bottom"},
+      {R"({"ScaleX": {"a": 1}})", "Setting \"ScaleX\" takes a number above 0, at most 100000, not a group of settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::optional<std::string> problem = SettingsDictProblem(host::ParamDictFromJson(c.json));
+    EXPECT_EQ(problem.value_or("(accepted)"), c.problem != nullptr ? c.problem : "(accepted)");
+  }
+  host::ParamDict written;
+  OperationSettings().WriteToDict(&written);
+  EXPECT_EQ(SettingsDictProblem(written).value_or("(accepted)"), "(accepted)")
+      << "every record the plug-in writes reads back";
 }
 
 TEST(SettingFromText, ListingCoversEveryStoredKeyWithItsDefault) {

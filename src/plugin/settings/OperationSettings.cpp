@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 using host::ASFixed;
@@ -472,6 +473,7 @@ struct KeySpec {
   double low = 0;
   double high = 0;
   std::string choices;  // meanings of the codes, when the field is a code
+  bool lowExcluded = false;
 };
 
 constexpr double kIntLow = std::numeric_limits<std::int32_t>::min();
@@ -493,6 +495,11 @@ void AddInt(std::vector<KeySpec>& specs, std::string key, std::function<void*(Op
 void AddDouble(std::vector<KeySpec>& specs, std::string key, std::function<void*(OperationSettings&)> field,
                double low = -kDoubleHigh, double high = kDoubleHigh) {
   specs.push_back({std::move(key), Kind::kDouble, std::move(field), low, high, {}});
+}
+
+// A scale factor, as the scale dialog takes it: above 0, at most 100000.
+void AddFactor(std::vector<KeySpec>& specs, std::string key, std::function<void*(OperationSettings&)> field) {
+  specs.push_back({std::move(key), Kind::kDouble, std::move(field), 0, 100000, {}, true});
 }
 
 void AddFixed(std::vector<KeySpec>& specs, std::string key, std::function<void*(OperationSettings&)> field) {
@@ -553,8 +560,8 @@ const std::vector<KeySpec>& KeySpecs() {
     AddInt(v, "LastPage", Field(&S::LastPage));
     AddInt(v, "NumCopies", Field(&S::NumCopies), 1, 100000);
     AddInt(v, "Alignment", Field(&S::Alignment), 0, 11, "anchor code");
-    AddDouble(v, "ScaleX", Field(&S::ScaleX));
-    AddDouble(v, "ScaleY", Field(&S::ScaleY));
+    AddFactor(v, "ScaleX", Field(&S::ScaleX));
+    AddFactor(v, "ScaleY", Field(&S::ScaleY));
     AddDouble(v, "ShiftX", Field(&S::ShiftX));
     AddDouble(v, "ShiftY", Field(&S::ShiftY));
     AddDouble(v, "RotationAngle", Field(&S::RotationAngle));
@@ -658,6 +665,9 @@ std::string Accepted(const KeySpec& spec) {
       if (spec.low == -kDoubleHigh && spec.high == kDoubleHigh) {
         return "a number";
       }
+      if (spec.lowExcluded) {
+        return "a number above " + FormatNumber(spec.low) + ", at most " + FormatNumber(spec.high);
+      }
       return "a number from " + FormatNumber(spec.low) + " to " + FormatNumber(spec.high);
   }
   return {};
@@ -718,31 +728,112 @@ std::optional<double> ParseNumber(std::string_view text, bool integer) {
   return value;
 }
 
+bool InRange(const KeySpec& spec, double value) {
+  return (spec.lowExcluded ? value > spec.low : value >= spec.low) && value <= spec.high;
+}
+
+const KeySpec* FindSpec(std::string_view key) {
+  const std::vector<KeySpec>& specs = KeySpecs();
+  const auto found = std::find_if(specs.begin(), specs.end(), [key](const KeySpec& s) { return s.key == key; });
+  return found == specs.end() ? nullptr : &*found;
+}
+
+std::string UnknownKeyMessage(std::string_view key) {
+  const std::vector<KeySpec>& specs = KeySpecs();
+  std::string message = "Unknown setting \"" + std::string(key) + "\"";
+  const std::string lower = Lower(key);
+  const auto similar =
+      std::find_if(specs.begin(), specs.end(), [&lower](const KeySpec& s) { return Lower(s.key) == lower; });
+  if (similar != specs.end()) {
+    return message + "; did you mean \"" + similar->key + "\"?";
+  }
+  // A group key: name its members.
+  std::string members;
+  for (const KeySpec& s : specs) {
+    if (s.key.size() > key.size() && s.key.compare(0, key.size(), key) == 0 && s.key[key.size()] == '.') {
+      members += (members.empty() ? "" : ", ") + s.key;
+    }
+  }
+  if (!members.empty()) {
+    return message + "; it is a group, set its keys: " + members;
+  }
+  return message;
+}
+
+// A dictionary value as a message quotes it.
+std::string ValueText(const host::ParamDict::Entry& entry) {
+  return std::visit(
+      [](const auto& value) -> std::string {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          return value ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
+          return std::to_string(value);
+        } else if constexpr (std::is_same_v<T, double>) {
+          return FormatNumber(value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return "\"" + value + "\" (a text)";
+        } else {
+          return "a group of settings";
+        }
+      },
+      entry.value);
+}
+
+// Whether a dictionary value has the type the key takes and lies in its range.
+bool Admits(const KeySpec& spec, const host::ParamDict::Entry& entry) {
+  switch (spec.kind) {
+    case Kind::kBool:
+      return std::holds_alternative<bool>(entry.value);
+    case Kind::kText:
+      return std::holds_alternative<std::string>(entry.value);
+    case Kind::kInt:
+    case Kind::kShort:
+      return std::holds_alternative<std::int32_t>(entry.value) && InRange(spec, std::get<std::int32_t>(entry.value));
+    case Kind::kDouble:
+    case Kind::kFixed:
+      if (const auto* integer = std::get_if<std::int32_t>(&entry.value)) {
+        return InRange(spec, *integer);
+      }
+      return std::holds_alternative<double>(entry.value) && InRange(spec, std::get<double>(entry.value));
+  }
+  return false;
+}
+
+std::optional<std::string> DictProblem(const host::ParamDict& dict, const std::string& prefix) {
+  for (const host::ParamDict::Entry& entry : dict.Entries()) {
+    const std::string key = prefix + entry.key;
+    if (const auto* nested = std::get_if<host::ParamDict>(&entry.value)) {
+      if (FindSpec(key) != nullptr) {
+        return "Setting \"" + key + "\" takes " + Accepted(*FindSpec(key)) + ", not a group of settings";
+      }
+      if (auto problem = DictProblem(*nested, key + ".")) {
+        return problem;
+      }
+      continue;
+    }
+    const KeySpec* spec = FindSpec(key);
+    if (spec == nullptr) {
+      return UnknownKeyMessage(key);
+    }
+    if (!Admits(*spec, entry)) {
+      return "Setting \"" + key + "\" takes " + Accepted(*spec) + ", not " + ValueText(entry);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> SettingsDictProblem(const host::ParamDict& dict) {
+  return DictProblem(dict, "");
+}
 
 std::optional<std::string> SetSettingFromText(OperationSettings& settings, std::string_view key,
                                               std::string_view text) {
-  const std::vector<KeySpec>& specs = KeySpecs();
-  const auto found = std::find_if(specs.begin(), specs.end(), [key](const KeySpec& s) { return s.key == key; });
-  if (found == specs.end()) {
-    std::string message = "Unknown setting \"" + std::string(key) + "\"";
-    const std::string lower = Lower(key);
-    const auto similar =
-        std::find_if(specs.begin(), specs.end(), [&lower](const KeySpec& s) { return Lower(s.key) == lower; });
-    if (similar != specs.end()) {
-      return message + "; did you mean \"" + similar->key + "\"?";
-    }
-    // A group key: name its members.
-    std::string members;
-    for (const KeySpec& s : specs) {
-      if (s.key.size() > key.size() && s.key.compare(0, key.size(), key) == 0 && s.key[key.size()] == '.') {
-        members += (members.empty() ? "" : ", ") + s.key;
-      }
-    }
-    if (!members.empty()) {
-      return message + "; it is a group, set its keys: " + members;
-    }
-    return message;
+  const KeySpec* found = FindSpec(key);
+  if (found == nullptr) {
+    return UnknownKeyMessage(key);
   }
   const KeySpec& spec = *found;
   const auto refuse = [&spec, text] {
@@ -768,7 +859,7 @@ std::optional<std::string> SetSettingFromText(OperationSettings& settings, std::
     case Kind::kFixed: {
       const bool integer = spec.kind == Kind::kInt || spec.kind == Kind::kShort;
       const std::optional<double> value = ParseNumber(trimmed, integer);
-      if (!value || *value < spec.low || *value > spec.high) {
+      if (!value || !InRange(spec, *value)) {
         return refuse();
       }
       if (spec.kind == Kind::kInt) {

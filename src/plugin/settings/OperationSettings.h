@@ -176,6 +176,12 @@ const std::vector<std::string_view>& OperationSettingsKeys();
 // the record is then unchanged.
 std::optional<std::string> SetSettingFromText(OperationSettings& settings, std::string_view key, std::string_view text);
 
+// Checks a dictionary given for a record (a settings file, a batch step's
+// parameters) as SetSettingFromText checks text: every key known, of its type
+// (an integer also serves where a number is taken) and in its range. Returns
+// the first problem, named by its dotted key, or nothing.
+std::optional<std::string> SettingsDictProblem(const host::ParamDict& dict);
+
 // One settable key: its dotted name, type ("bool", "integer", "number",
 // "text"), the value of a new record as text, and what it accepts.
 struct SettingKeyInfo {
