@@ -74,10 +74,15 @@ std::optional<std::string> DamageProblem(const pdf::Document& doc) {
   return message + "; writing the result would lose or alter it";
 }
 
-std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc) {
+std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc,
+                                                 const Operation& operation) {
   // The same request the menu commands' pre-check makes.
   if (model.PermRequest(doc, host::kPermObjDoc, host::kPermOprModify) != 0) {
     return std::string(kNoEditing) + " (give the owner password with --password-file)";
+  }
+  if (operation.reordersPages && model.PermRequest(doc, host::kPermObjDoc, host::kPermOprReorder) != 0) {
+    return std::string(kNoEditing) + " (the file does not permit assembling its pages; give the owner password " +
+           "with --password-file)";
   }
   return std::nullopt;
 }

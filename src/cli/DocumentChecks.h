@@ -23,9 +23,11 @@ struct Operation;
 // Objects of the file that a save would lose or alter: the first, by page.
 std::optional<std::string> DamageProblem(const pdf::Document& doc);
 
-// The editing permission every command that changes a document asks for; the
-// owner password grants it.
-std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc);
+// The editing permission every command that changes a document asks for, and
+// for one that moves pages the permission to assemble them; the owner password
+// grants both.
+std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc,
+                                                 const Operation& operation);
 
 // Page boxes, and for the operation the arithmetic its settings ask of them,
 // beyond what page geometry can hold (16.16 fixed point: about ±32767 points).

@@ -15,6 +15,7 @@ struct Operation {
   std::string title;
   std::string summary;
   std::vector<std::string> keys;  // the settings keys the operation reads
+  bool reordersPages = false;     // needs the permission to assemble pages
   bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point)
   bool scalesContent = false;     // scales content by ScaleX about a point of the page
 };

@@ -101,14 +101,17 @@ host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const st
   }
 }
 
-// The checks every document passes before an operation changes it: nothing it
-// holds may be lost by the save, and its security must permit editing. Says
-// what qpdf repaired. Returns the exit status that refuses, or 0.
-int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::string& path, bool quiet, std::ostream& err) {
+// The checks every document passes before operations change it: nothing it
+// holds may be lost by the save, and its security must permit what each does.
+// Says what qpdf repaired. Returns the exit status that refuses, or 0.
+int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const Operation*>& operations,
+                  const std::string& path, bool quiet, std::ostream& err) {
   const pdf::Document& doc = *host.DocumentOf(handle);
   std::optional<std::string> problem = DamageProblem(doc);
-  if (!problem) {
-    problem = EditPermissionProblem(host.PDModel(), handle);
+  for (const Operation* operation : operations) {
+    if (!problem && operation != nullptr) {
+      problem = EditPermissionProblem(host.PDModel(), handle, *operation);
+    }
   }
   if (problem) {
     err << "leaforax: " << path << ": " << *problem << "; nothing written\n";
@@ -234,7 +237,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
     return 2;
   }
-  if (const int refused = CheckDocument(host, doc, inputs[0], options.quiet, err)) {
+  if (const int refused = CheckDocument(host, doc, {operation}, inputs[0], options.quiet, err)) {
     return refused;
   }
   if (const auto problem = GeometryProblem(*host.DocumentOf(doc), *operation, settings)) {
@@ -309,6 +312,10 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     }
     planned.emplace_back(operation, settings);
   }
+  std::vector<const Operation*> operations;
+  for (const auto& [operation, settings] : planned) {
+    operations.push_back(operation);
+  }
   std::error_code error;
   if (options.outDir.empty() ||
       (!fs::is_directory(options.outDir, error) && !fs::create_directories(options.outDir, error))) {
@@ -338,7 +345,7 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       continue;
     }
     const OpenDocument open{host, doc};
-    if (const int refused = CheckDocument(host, doc, input, options.quiet, err)) {
+    if (const int refused = CheckDocument(host, doc, operations, input, options.quiet, err)) {
       status = std::max(status, refused);
       continue;
     }

@@ -81,6 +81,14 @@ TEST_P(CorpusCli, ReversingTwiceGivesTheOriginalBack) {
   if (once == 2) {
     GTEST_SKIP() << file << " does not open in the engine: " << err_.str();
   }
+  if (once == 1 && err_.str().find("Security settings do not permit document editing.") != std::string::npos) {
+    // Reordering needs the permission to assemble pages, which only the owner may lift.
+    QPDF qpdf;
+    qpdf.processFile(file.c_str());
+    EXPECT_FALSE(qpdf.allowModifyAssembly()) << err_.str();
+    EXPECT_FALSE(fs::exists(dir / "once.pdf"));
+    return;
+  }
   ASSERT_EQ(once, 0) << err_.str();
   ASSERT_EQ(Run("reverse-pages", {(dir / "once.pdf").string()}, dir / "twice.pdf"), 0) << err_.str();
 
