@@ -65,6 +65,10 @@ public:
   // Writes the document through a temporary file renamed over `target`; the
   // document then refers to `target` and counts as unmodified.
   void Save(const std::string& target);
+  // Writes the document as Save does to an open file descriptor (standard
+  // output), which stays open. Leaves the path and the modified flag alone;
+  // raises kErrFileWrite.
+  void WriteToDescriptor(int fd);
   // The document as Save would write it, for display: the same objects, but
   // written quickly (no object streams, streams as they are), which halves the
   // time on large files. Leaves the path and the modified flag alone; raises
