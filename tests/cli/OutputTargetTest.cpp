@@ -354,6 +354,8 @@ TEST_P(InterruptedRun, LeavesNoPartialFileAndDiesOfTheSignal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == interrupt.signal) << DescribeStatus(status);
     EXPECT_TRUE(fs::is_empty(dir / "out")) << "left behind: " << Entries(dir / "out").front();
   }
+  fs::remove(dir / "big.pdf");
+  fs::remove(output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
