@@ -3,6 +3,7 @@
 #include "cli/DocumentChecks.h"
 #include "cli/InfoCommand.h"
 #include "cli/Operations.h"
+#include "cli/OutputTarget.h"
 #include "cli/ProgressBar.h"
 #include "host/HostError.h"
 #include "host/ParamDict.h"
@@ -227,6 +228,10 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     err << "leaforax: the output must not be the input file (" << options.output << ")\n";
     return 2;
   }
+  if (const auto problem = CheckRunOutput(options.output, inputs[0])) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
+  }
 
   const host::PDDoc doc = OpenInput(host, inputs[0], options.passwordFile, err);
   if (doc == nullptr) {
@@ -261,13 +266,13 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
       err << "leaforax: " << (why.empty() ? kProgramError : why) << "\n";
       return 1;
     }
-    host.PDModel().SaveDoc(doc, options.output);
+    WriteOutput(host.PDModel(), doc, options.output);
   } catch (const std::exception& e) {
     err << "leaforax: " << e.what() << "\n";
     return 1;
   }
   if (!options.quiet) {
-    err << "leaforax: wrote " << options.output << "\n";
+    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
   }
   return 0;
 }
@@ -327,6 +332,10 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
     if (SameFile(input, output)) {
       err << "leaforax: the output folder holds the input " << input << ", which would be overwritten\n";
+      return 2;
+    }
+    if (const auto problem = CheckOutputFile(output)) {
+      err << "leaforax: " << *problem << "\n";
       return 2;
     }
     const auto [previous, added] = writers.try_emplace(output, input);

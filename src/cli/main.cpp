@@ -1,5 +1,6 @@
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
+#include "host/AtomicFile.h"
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   CLI::App* runCommand = app.add_subcommand("run", "Run one operation on a document and write the result");
   runCommand->add_option("OPERATION", run.operation, "An operation of 'leaforax list' (or its batch name)")->required();
   runCommand->add_option("ARGS", run.arguments, "KEY=VALUE settings, then the input PDF")->required();
-  runCommand->add_option("-o,--output", run.output, "Where to write the result (never the input)")->required();
+  runCommand->add_option("-o,--output", run.output, "Where to write the result (never the input; '-': standard output)")
+      ->required();
   runCommand->add_option("--settings", run.settingsFile, "Start from the settings in this JSON file");
   runCommand->add_option("--password-file", run.passwordFile,
                          "Read the document's password from the first line of this file ('-': standard input)");
@@ -77,6 +79,9 @@ int main(int argc, char** argv) {
     const int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
+
+  // Ctrl-C or a kill while a result is being written leaves no partial file.
+  host::AtomicFile::RemoveTemporariesOnInterrupt();
 
   if (listCommand->parsed()) {
     cli::PrintOperations(std::cout);

@@ -34,15 +34,17 @@ std::string Quoted(const std::string& path) {
 // system calls.
 class BlockWriter final : public Pipeline {
 public:
+  // Writes the temporary file at `path`, which Close closes.
   explicit BlockWriter(const std::filesystem::path& path)
-      : Pipeline("output file", nullptr), fd_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {
+      : BlockWriter(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), true) {
     if (fd_ < 0) {
       throw std::system_error(errno, std::generic_category(), "cannot open the temporary file");
     }
-    pending_.reserve(kBlock);
   }
+  // Writes to `fd`, which stays open (standard output).
+  explicit BlockWriter(int fd) : BlockWriter(fd, false) {}
   ~BlockWriter() override {
-    if (fd_ >= 0) {
+    if (owned_ && fd_ >= 0) {
       ::close(fd_);
     }
   }
@@ -61,12 +63,16 @@ public:
 
   void Close() {
     Flush();
-    if (::close(std::exchange(fd_, -1)) != 0) {
+    if (owned_ && ::close(std::exchange(fd_, -1)) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot close the temporary file");
     }
   }
 
 private:
+  BlockWriter(int fd, bool owned) : Pipeline("output file", nullptr), fd_(fd), owned_(owned) {
+    pending_.reserve(kBlock);
+  }
+
   void Flush() {
     std::size_t done = 0;
     while (done < pending_.size()) {
@@ -75,7 +81,7 @@ private:
         continue;
       }
       if (written < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot write the temporary file");
+        throw std::system_error(errno, std::generic_category(), "cannot write the output");
       }
       done += static_cast<std::size_t>(written);
     }
@@ -84,6 +90,7 @@ private:
 
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
   int fd_;
+  bool owned_;
   std::string pending_;
 };
 
@@ -372,13 +379,7 @@ void Document::Save(const std::string& target) {
   if (target.empty()) {
     throw host::HostError(host::kErrBadParameter, "cannot save a document without a file name");
   }
-  if (!damage_.empty()) {
-    throw host::HostError(host::kErrBadPdf, "cannot save: " + DescribeDamage(damage_.front()) +
-                                                (damage_.size() > 1 ? " (and " + std::to_string(damage_.size() - 1) +
-                                                                          " more damaged objects)"
-                                                                    : std::string()) +
-                                                "; the save would lose or alter it");
-  }
+  RefuseWhileDamaged();
   RebuildPageTree();
 
   host::AtomicFile file(target);
@@ -394,6 +395,30 @@ void Document::Save(const std::string& target) {
   path_ = target;
   savedVersion_ = version;
   modified_ = false;
+}
+
+void Document::WriteToDescriptor(int fd) {
+  RefuseWhileDamaged();
+  RebuildPageTree();
+  try {
+    BlockWriter output(fd);
+    WriteTo(output, false);
+    output.Close();
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrFileWrite, std::string("cannot write the document: ") + e.what());
+  }
+}
+
+void Document::RefuseWhileDamaged() const {
+  if (damage_.empty()) {
+    return;
+  }
+  std::string more;
+  if (damage_.size() > 1) {
+    more = " (and " + std::to_string(damage_.size() - 1) + " more damaged objects)";
+  }
+  throw host::HostError(host::kErrBadPdf,
+                        "cannot save: " + DescribeDamage(damage_.front()) + more + "; the save would lose or alter it");
 }
 
 std::string Document::WriteSnapshot() {

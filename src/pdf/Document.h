@@ -70,6 +70,10 @@ public:
   // document then refers to `target` and counts as unmodified. Raises
   // kErrBadPdf, writing nothing, while the document has damage.
   void Save(const std::string& target);
+  // Writes the document as Save does to an open file descriptor (standard
+  // output), which stays open. Leaves the path and the modified flag alone;
+  // raises kErrFileWrite, or kErrBadPdf as Save does.
+  void WriteToDescriptor(int fd);
   // The document as Save would write it, for display: the same objects, but
   // written quickly (no object streams, streams as they are), which halves the
   // time on large files. Leaves the path and the modified flag alone; raises
@@ -112,6 +116,8 @@ private:
   void RenumberPages();
   void RebuildPageTree();
   void ReadInput(const std::string& path);
+  // Raises kErrBadPdf naming the first damaged object, if there is one.
+  void RefuseWhileDamaged() const;
   // The one writer setup Save and WriteSnapshot share; returns the PDF version
   // written.
   std::string WriteTo(Pipeline& output, bool quick);

@@ -1,0 +1,53 @@
+#include "cli/OutputTarget.h"
+
+#include "host/AtomicFile.h"
+#include "host/HostError.h"
+#include "pdf/Document.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+
+std::optional<std::string> CheckOutputFile(const std::filesystem::path& file) {
+  try {
+    host::FileToReplace(file);
+    return std::nullopt;
+  } catch (const host::HostError& e) {
+    return e.Message();
+  }
+}
+
+std::optional<std::string> CheckRunOutput(const std::string& output, const std::string& input) {
+  if (output != kStandardOutput) {
+    return CheckOutputFile(output);
+  }
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) != 0) {
+    return "cannot write to standard output: it is closed";
+  }
+  // Appending to the input (`-o - >> IN.pdf`) would change the input.
+  struct stat in {};
+  if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    return "the output must not be the input file (standard output is " + input + ")";
+  }
+  return std::nullopt;
+}
+
+void WriteOutput(host::PDModelTable& model, host::PDDoc doc, const std::string& output) {
+  if (output != kStandardOutput) {
+    model.SaveDoc(doc, output);
+    return;
+  }
+  auto* document = dynamic_cast<pdf::Document*>(doc);
+  if (document == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a document of this host's engine");
+  }
+  document->WriteToDescriptor(STDOUT_FILENO);
+}
+
+std::string DescribeOutput(const std::string& output) {
+  return output == kStandardOutput ? "to standard output" : output;
+}
+
+}  // namespace cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/PDModel.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+// `-o -`: the result goes to standard output.
+inline constexpr const char* kStandardOutput = "-";
+
+// Checks `-o OUTPUT` of a run on `input` before anything is opened: standard
+// output must be open and must not be the input file; a file must be a regular
+// file, not exist yet, or be a symbolic link leading to one of those. Answers
+// the problem, naming the output and what is there, or nothing.
+std::optional<std::string> CheckRunOutput(const std::string& output, const std::string& input);
+
+// Checks a file a result is to replace (see host::FileToReplace).
+std::optional<std::string> CheckOutputFile(const std::filesystem::path& file);
+
+// Writes the document to `output`: standard output as it goes, a file through a
+// temporary file renamed into place. Throws HostError.
+void WriteOutput(host::PDModelTable& model, host::PDDoc doc, const std::string& output);
+
+// How "wrote ..." names the output.
+std::string DescribeOutput(const std::string& output);
+
+}  // namespace cli

@@ -1,0 +1,370 @@
+// Where leaforax writes a result: a regular file (a symbolic link stands for
+// the file it leads to), standard output for `-o -`, never a FIFO, device or
+// folder; and an interrupted run leaves no partial file behind. The last two
+// run the real program as a child process.
+
+#include "cli/RunCommand.h"
+#include "fixtures/FixtureBuilder.h"
+#include "support/PluginSession.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each page's decoded content, in order.
+std::vector<std::string> Pages(QPDF& qpdf) {
+  std::vector<std::string> pages;
+  for (QPDFObjectHandle page : qpdf.getAllPages()) {
+    std::string content;
+    for (QPDFObjectHandle stream : page.getPageContents()) {
+      auto data = stream.getStreamData(qpdf_dl_generalized);
+      content.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+    pages.push_back(content);
+  }
+  return pages;
+}
+
+std::vector<std::string> Pages(const fs::path& file) {
+  QPDF qpdf;
+  qpdf.processFile(file.c_str());
+  return Pages(qpdf);
+}
+
+std::vector<std::string> Reversed(std::vector<std::string> pages) {
+  std::reverse(pages.begin(), pages.end());
+  return pages;
+}
+
+// The leaforax program as a child process, its standard output and error
+// going to files; killed and reaped if the test leaves it running.
+class Leaforax {
+public:
+  // `outFlags` adds to O_WRONLY | O_CREAT for standard output (O_TRUNC, O_APPEND).
+  Leaforax(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err,
+           const std::vector<int>& ignoredSignals = {}, int outFlags = O_TRUNC) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | outFlags, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The child starts with the interrupt signals as a shell would give them,
+    // whatever the test runner does with them.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      if (std::find(ignoredSignals.begin(), ignoredSignals.end(), signal) == ignoredSignals.end()) {
+        sigaddset(&defaults, signal);
+      }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> argv{LEAFORAX_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+      pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    // Ignored dispositions survive exec: the child is spawned with them.
+    std::vector<struct sigaction> previous(ignoredSignals.size());
+    for (std::size_t i = 0; i < ignoredSignals.size(); ++i) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(ignoredSignals[i], &ignore, &previous[i]);
+    }
+    const int spawned = ::posix_spawn(&pid_, LEAFORAX_PROGRAM, &actions, &attributes, pointers.data(), environ);
+    for (std::size_t i = 0; i < ignoredSignals.size(); ++i) {
+      ::sigaction(ignoredSignals[i], &previous[i], nullptr);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      throw std::runtime_error(std::string("cannot start " LEAFORAX_PROGRAM ": ") + std::strerror(spawned));
+    }
+  }
+  ~Leaforax() {
+    if (!status_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  Leaforax(const Leaforax&) = delete;
+  Leaforax& operator=(const Leaforax&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The wait status once the child has ended.
+  int Wait() {
+    if (!status_) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      status_ = status;
+    }
+    return *status_;
+  }
+  bool Ended() {
+    int status = 0;
+    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = status;
+    }
+    return status_.has_value();
+  }
+
+private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) {
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) {
+    return std::string("killed by ") + ::strsignal(WTERMSIG(status));
+  }
+  return "wait status " + std::to_string(status);
+}
+
+class OutputTarget : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(session_.plugin, nullptr) << session_.whyNot;
+    dir_ = testing_support::TestOutputDir("cli-output");
+    fixtures::Document doc;
+    for (int page = 0; page < 4; ++page) {
+      doc.AddPage({0, 0, 300, 400})
+          .Font("F1", "Helvetica")
+          .Content("BT /F1 20 Tf 30 300 Td (page " + std::to_string(page + 1) + ") Tj ET");
+    }
+    input_ = dir_ / "in.pdf";
+    doc.Write(input_);
+  }
+
+  int Run(const std::string& output) {
+    cli::RunOptions options;
+    options.operation = "reverse-pages";
+    options.arguments = {input_.string()};
+    options.output = output;
+    options.quiet = true;
+    err_.str("");
+    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+  }
+
+  testing_support::PluginSession session_;
+  fs::path dir_;
+  fs::path input_;
+  std::ostringstream err_;
+};
+
+TEST_F(OutputTarget, WhatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out / "folder");
+  ASSERT_EQ(::mkfifo((out / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", out / "to-fifo");
+  fs::create_symlink("/dev/null", out / "to-null");
+  fs::create_symlink(input_, out / "to-input");
+  const std::vector<std::string> before = Entries(out);
+
+  struct Case {
+    fs::path output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {out / "fifo", "it is a FIFO, not a regular file"},
+      {"/dev/null", "it is a character device, not a regular file"},
+      {out / "folder", "it is a directory, not a regular file"},
+      {out / "to-fifo", "a FIFO, not a regular file"},
+      {out / "to-null", "it leads to '/dev/null', a character device"},
+      {out / "to-input", "must not be the input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output.string());
+    EXPECT_EQ(Run(c.output.string()), 2);
+    EXPECT_NE(err_.str().find(c.output.string()), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+  }
+  EXPECT_EQ(Entries(out), before) << "nothing written, nothing replaced";
+  EXPECT_TRUE(fs::is_fifo(out / "fifo"));
+  EXPECT_TRUE(fs::is_empty(out / "folder"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A sequence's result would land on a FIFO of the output folder.
+  const fs::path sequenceFile = dir_ / "steps.json";
+  std::ofstream(sequenceFile) << R"({"steps": [{"command": "reverse-pages"}]})";
+  ASSERT_EQ(::mkfifo((out / "in.pdf").c_str(), 0600), 0);
+  cli::SequenceOptions sequence;
+  sequence.sequenceFile = sequenceFile.string();
+  sequence.inputs = {input_.string()};
+  sequence.outDir = out.string();
+  sequence.quiet = true;
+  err_.str("");
+  EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), sequence, err_), 2);
+  EXPECT_NE(err_.str().find((out / "in.pdf").string() + "': it is a FIFO"), std::string::npos) << err_.str();
+  EXPECT_TRUE(fs::is_fifo(out / "in.pdf"));
+}
+
+TEST_F(OutputTarget, ALinkedOutputReplacesTheFileAtTheEndOfItsLinks) {
+  fs::create_directory(dir_ / "results");
+  const fs::path file = dir_ / "results" / "current.pdf";
+  std::ofstream(file) << "an older result";
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  fs::create_symlink("results/current.pdf", dir_ / "latest.pdf");
+
+  ASSERT_EQ(Run((dir_ / "latest.pdf").string()), 0) << err_.str();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "latest.pdf"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "latest.pdf"), "results/current.pdf");
+  EXPECT_EQ(Pages(file), Reversed(Pages(input_)));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(dir_ / "results"), std::vector<std::string>{"current.pdf"}) << "no temporary file left";
+}
+
+TEST_F(OutputTarget, DashWritesThePdfToStandardOutput) {
+  Leaforax child({"run", "reverse-pages", input_.string(), "-o", "-"}, dir_ / "stdout.bin", dir_ / "stderr.txt");
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << DescribeStatus(status) << ": " << Bytes(dir_ / "stderr.txt");
+
+  const std::string pdf = Bytes(dir_ / "stdout.bin");
+  QPDF qpdf;
+  qpdf.processMemoryFile("standard output", pdf.data(), pdf.size());
+  EXPECT_EQ(Pages(qpdf), Reversed(Pages(input_)));
+  EXPECT_EQ(Bytes(dir_ / "stderr.txt"), "leaforax: wrote to standard output\n");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"in.pdf", "stderr.txt", "stdout.bin"}));
+}
+
+TEST_F(OutputTarget, StandardOutputOntoTheInputIsRefused) {
+  const std::string before = Bytes(input_);
+  Leaforax child({"run", "reverse-pages", input_.string(), "-o", "-"}, input_, dir_ / "stderr.txt", {}, O_APPEND);
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << DescribeStatus(status);
+  EXPECT_NE(Bytes(dir_ / "stderr.txt").find("must not be the input"), std::string::npos) << Bytes(dir_ / "stderr.txt");
+  EXPECT_EQ(Bytes(input_), before);
+}
+
+// A document whose saving takes a while: a page with a large image stored
+// uncompressed, which the engine compresses as it writes.
+void WriteSlowToSave(const fs::path& file) {
+  constexpr int kWidth = 3000;
+  constexpr int kHeight = 3000;
+  std::string samples(static_cast<std::size_t>(kWidth) * kHeight * 3, '\0');
+  std::mt19937 random(7);
+  for (char& sample : samples) {
+    sample = static_cast<char>(random() & 0xff);
+  }
+  fixtures::Document doc;
+  QPDFObjectHandle image = doc.RgbImage(kWidth, kHeight, std::move(samples));
+  doc.AddPage({0, 0, 600, 600}).XObject("Im0", image).Content("q 600 0 0 600 0 0 cm /Im0 Do Q");
+  QPDFWriter writer(doc.Qpdf(), file.c_str());
+  writer.setCompressStreams(false);
+  writer.setStaticID(true);
+  writer.write();
+}
+
+struct Interrupt {
+  int signal;
+  bool ignoredAtStart;  // as under nohup
+};
+
+void PrintTo(const Interrupt& interrupt, std::ostream* out) {
+  *out << ::sigabbrev_np(interrupt.signal) << (interrupt.ignoredAtStart ? " ignored at start" : "");
+}
+
+class InterruptedRun : public ::testing::TestWithParam<Interrupt> {};
+
+TEST_P(InterruptedRun, LeavesNoPartialFileAndDiesOfTheSignal) {
+  const Interrupt interrupt = GetParam();
+  const fs::path dir = testing_support::TestOutputDir("cli-interrupted");
+  fs::create_directory(dir / "out");
+  WriteSlowToSave(dir / "big.pdf");
+  const fs::path output = dir / "out" / "big.pdf";
+  Leaforax child(
+      {"run", "scale-content", "ScaleX=0.5", "Alignment=1", (dir / "big.pdf").string(), "-o", output.string()},
+      dir / "stdout.txt", dir / "stderr.txt",
+      interrupt.ignoredAtStart ? std::vector<int>{interrupt.signal} : std::vector<int>{});
+
+  // Waits for the temporary file, then interrupts.
+  const auto writing = [&] {
+    const std::vector<std::string> entries = Entries(dir / "out");
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const std::string& name) { return name.starts_with(".big.pdf."); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!writing() && !child.Ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(child.Ended()) << "the run ended before it was interrupted: " << DescribeStatus(child.Wait()) << ": "
+                              << Bytes(dir / "stderr.txt");
+  ASSERT_TRUE(writing()) << "no temporary file appeared";
+  ASSERT_EQ(::kill(child.Pid(), interrupt.signal), 0);
+  const int status = child.Wait();
+
+  if (interrupt.ignoredAtStart) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"big.pdf"});
+    EXPECT_EQ(Pages(output).size(), 1u);
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == interrupt.signal) << DescribeStatus(status);
+    EXPECT_TRUE(fs::is_empty(dir / "out")) << "left behind: " << Entries(dir / "out").front();
+  }
+  fs::remove(dir / "big.pdf");
+  fs::remove(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
+                         ::testing::Values(Interrupt{SIGTERM, false}, Interrupt{SIGINT, false},
+                                           Interrupt{SIGHUP, false}, Interrupt{SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<Interrupt>& param) {
+                           return std::string(::sigabbrev_np(param.param.signal)) +
+                                  (param.param.ignoredAtStart ? "IgnoredAtStart" : "");
+                         });
+
+}  // namespace
