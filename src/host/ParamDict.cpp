@@ -2,12 +2,12 @@
 
 #include "host/AtomicFile.h"
 #include "host/HostError.h"
+#include "host/SmallFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace host {
 
@@ -256,17 +256,9 @@ ParamDict ParamDictFromJson(std::string_view json) {
 }
 
 ParamDict ReadParamDictFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw HostError(kErrFileOpen, "cannot open '" + path + "'");
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    throw HostError(kErrFileRead, "cannot read '" + path + "'");
-  }
+  const std::string text = ReadSmallFile(path, kMaxSettingsFileBytes);
   try {
-    return ParamDictFromJson(text.str());
+    return ParamDictFromJson(text);
   } catch (const HostError& e) {
     throw HostError(e.Code(), "'" + path + "': " + e.Message());
   }

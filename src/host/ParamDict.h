@@ -89,7 +89,9 @@ std::string ParamDictToJson(const ParamDict& dict);
 // value that has no dictionary type (arrays, null, integers beyond 32 bits).
 ParamDict ParamDictFromJson(std::string_view json);
 
-// Reads a dictionary file. Throws HostError when it cannot be read or parsed.
+// Reads a dictionary file: a regular file of at most kMaxSettingsFileBytes
+// (ReadSmallFile). Throws HostError naming the path when it cannot be read
+// (kErrFileOpen, kErrFileRead) or parsed (kErrBadParameter).
 ParamDict ReadParamDictFile(const std::string& path);
 // Writes a dictionary file through a temporary file in the same folder that is
 // renamed into place, so a failure never leaves a half-written file. Throws

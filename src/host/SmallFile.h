@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Settings-sized files (the settings store, settings files given to a command,
+// batch sequences) hold a few kilobytes: a store with every section filled is
+// about 20 KB. 4 MiB leaves two hundred times that while bounding what a stray
+// large file costs in time and memory at every start.
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = std::uintmax_t{4} << 20;
+
+// The whole content of the regular file at `path` (symbolic links followed),
+// never blocking on a FIFO or a device. Throws HostError naming the path:
+// kErrFileOpen when it cannot be opened (missing, no permission), kErrFileRead
+// when it is a directory or another non-regular file, holds more than
+// `maxBytes`, or cannot be read.
+std::string ReadSmallFile(const std::string& path, std::uintmax_t maxBytes);
+
+}  // namespace host
