@@ -137,6 +137,10 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     try {
       const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
       settings.ReadFromDict(&dict);
+    } catch (const host::HostError& e) {
+      // The reader's messages name the file.
+      err << "leaforax: " << e.Message() << "\n";
+      return 2;
     } catch (const std::exception& e) {
       err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
       return 2;
