@@ -68,6 +68,9 @@ public:
   const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
+  // Builds dictionaries from JSON text in one pass, entries appended directly.
+  friend class ParamDictReader;
+
   Entry* Find(std::string_view key);
   const Entry* Find(std::string_view key) const;
   Entry& Slot(std::string_view key);

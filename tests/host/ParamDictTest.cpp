@@ -90,6 +90,14 @@ TEST(ParamDict, JsonRoundTripKeepsTypesAndOrder) {
       << "a whole double stays a double";
 }
 
+TEST(ParamDict, JsonKeepsItsLayoutAndARepeatedKeyKeepsItsPlaceWithItsLastValue) {
+  const ParamDict d = host::ParamDictFromJson(R"({"a": 1, "b": {"c": true, "e": {}}, "a": 2.5})");
+  EXPECT_EQ(d.Keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.GetDouble("a"), 2.5);
+  EXPECT_EQ(host::ParamDictToJson(d), "{\n  \"a\": 2.5,\n  \"b\": {\n    \"c\": true,\n    \"e\": {}\n  }\n}\n");
+  EXPECT_EQ(host::ParamDictToJson(ParamDict{}), "{}\n");
+}
+
 TEST(ParamDict, JsonThatIsNotADictionaryIsRefused) {
   for (const char* json :
        {"[1, 2]", "{\"a\": [1]}", "{\"a\": null}", "{\"a\": 4294967296}", "{\"a\": ", "", "{\"a\": {\"b\": [true]}}"}) {
@@ -99,6 +107,23 @@ TEST(ParamDict, JsonThatIsNotADictionaryIsRefused) {
     host::ParamDictFromJson("{\"Outer\": {\"Inner\": []}}");
   } catch (const host::HostError& e) {
     EXPECT_NE(e.Message().find("Outer.Inner"), std::string::npos) << "the message names the key: " << e.Message();
+  }
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) {
+    deep += "{\"d\": ";
+  }
+  deep += "1" + std::string(100000, '}');
+  try {
+    host::ParamDictFromJson(deep);
+    ADD_FAILURE() << "accepted";
+  } catch (const host::HostError& e) {
+    EXPECT_NE(e.Message().find("nests dictionaries more than 32 deep"), std::string::npos)
+        << e.Message().substr(0, 300);
+  }
+  try {
+    host::ParamDictFromJson(R"({"a": [1], "b": )");
+  } catch (const host::HostError& e) {
+    EXPECT_TRUE(e.Message().starts_with("malformed JSON")) << "text that does not parse says so first: " << e.Message();
   }
 }
 
