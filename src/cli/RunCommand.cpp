@@ -191,6 +191,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
       }
       settings.ReadFromDict(&dict);
     } catch (const host::HostError& e) {
+      // The reader's messages name the file.
       err << "leaforax: " << e.Message() << "\n";
       return 2;
     } catch (const std::exception& e) {

@@ -2,12 +2,14 @@
 
 #include "host/AtomicFile.h"
 #include "host/HostError.h"
+#include "host/SmallFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <limits>
+#include <unordered_map>
 
 namespace host {
 
@@ -178,27 +180,10 @@ ParamDict::Entry& ParamDict::Slot(std::string_view key) {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json ToJson(const ParamDict& dict) {
-  Json object = Json::object();
-  for (const ParamDict::Entry& entry : dict.Entries()) {
-    std::visit(
-        [&](const auto& value) {
-          using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, ParamDict>) {
-            object[entry.key] = ToJson(value);
-          } else {
-            object[entry.key] = value;
-          }
-        },
-        entry.value);
-  }
-  return object;
-}
+using Json = nlohmann::json;
 
 // The library's explanation without its "[json.exception.parse_error.101] " tag.
-std::string JsonReason(const nlohmann::json::exception& e) {
+std::string JsonReason(const nlohmann::detail::exception& e) {
   const std::string what = e.what();
   const std::size_t tag = what.starts_with("[json.exception.") ? what.find("] ") : std::string::npos;
   return tag == std::string::npos ? what : what.substr(tag + 2);
@@ -208,75 +193,211 @@ std::string JsonReason(const nlohmann::json::exception& e) {
   throw HostError(kErrBadParameter, what);
 }
 
-ParamDict FromJson(const Json& object, const std::string& where) {
-  ParamDict dict;
-  for (const auto& [key, value] : object.items()) {
-    const std::string path = where.empty() ? key : where + "." + key;
-    switch (value.type()) {
-      case Json::value_t::boolean:
-        dict.PutBool(key, value.get<bool>());
-        break;
-      case Json::value_t::number_integer:
-      case Json::value_t::number_unsigned: {
-        if (value.is_number_unsigned() ? value.get<std::uint64_t>() > 0x7FFFFFFFu
-                                       : (value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max() ||
-                                          value.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min())) {
-          Refuse("\"" + path + "\" does not fit a 32-bit integer");
-        }
-        dict.PutInt(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
-        break;
-      }
-      case Json::value_t::number_float:
-        dict.PutDouble(key, value.get<double>());
-        break;
-      case Json::value_t::string:
-        dict.PutText(key, value.get<std::string>());
-        break;
-      case Json::value_t::object:
-        dict.PutDict(key, FromJson(value, path));
-        break;
-      default:
-        Refuse("\"" + path + "\" holds " + std::string(value.type_name()) +
-               "; a dictionary holds only booleans, integers, numbers, texts and dictionaries");
-    }
+// Writes the JSON of `dict` as `dump(2)` lays it out, entry by entry, so that
+// the time grows with the size of the dictionary only (a JSON object put
+// together key by key searches its keys at each one).
+void AppendJson(const ParamDict& dict, std::size_t depth, std::string& out) {
+  if (dict.Empty()) {
+    out += "{}";
+    return;
   }
-  return dict;
+  out += "{\n";
+  const std::string indent(2 * (depth + 1), ' ');
+  bool first = true;
+  for (const ParamDict::Entry& entry : dict.Entries()) {
+    if (!first) {
+      out += ",\n";
+    }
+    first = false;
+    out += indent;
+    out += Json(entry.key).dump();
+    out += ": ";
+    std::visit(
+        [&](const auto& value) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(value)>, ParamDict>) {
+            AppendJson(value, depth + 1, out);
+          } else {
+            out += Json(value).dump();
+          }
+        },
+        entry.value);
+  }
+  out += '\n';
+  out.append(2 * depth, ' ');
+  out += '}';
 }
 
 }  // namespace
 
+// Builds a dictionary from the parser's events in one pass. Each open object
+// remembers where its keys are, so a repeated key costs no search: it keeps its
+// first position and takes its last value. The first value a dictionary cannot
+// hold is remembered and refused once the text has parsed, so malformed text is
+// reported as such wherever it is.
+class ParamDictReader final : public nlohmann::json_sax<Json> {
+public:
+  ParamDict Result() {
+    if (problem_) {
+      Refuse(*problem_);
+    }
+    return std::move(result_);
+  }
+
+  bool null() override { return Unsupported("null"); }
+  bool boolean(bool value) override { return Put(value); }
+  bool number_integer(number_integer_t value) override {
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) {
+      return TooLarge();
+    }
+    return Put(static_cast<std::int32_t>(value));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > static_cast<number_unsigned_t>(std::numeric_limits<std::int32_t>::max())) {
+      return TooLarge();
+    }
+    return Put(static_cast<std::int32_t>(value));
+  }
+  bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+  bool string(string_t& value) override { return Put(std::move(value)); }
+  bool binary(binary_t&) override { return Unsupported("binary"); }
+
+  bool start_object(std::size_t) override {
+    if (skipped_ > 0) {
+      ++skipped_;
+      return true;
+    }
+    if (open_.size() == kMaxDepth) {
+      Remember("\"" + PathOf(open_.back().key) + "\" nests dictionaries more than " + std::to_string(kMaxDepth) +
+               " deep");
+      ++skipped_;
+      return true;
+    }
+    std::string path = open_.empty() ? std::string() : PathOf(open_.back().key);
+    open_.push_back(Level{{}, {}, std::move(path), {}});
+    return true;
+  }
+  bool key(string_t& key) override {
+    if (skipped_ == 0 && !open_.empty()) {
+      open_.back().key = std::move(key);
+    }
+    return true;
+  }
+  bool end_object() override {
+    if (skipped_ > 0) {
+      --skipped_;
+      return true;
+    }
+    Level done = std::move(open_.back());
+    open_.pop_back();
+    if (open_.empty()) {
+      result_ = std::move(done.dict);
+      return true;
+    }
+    return Put(std::move(done.dict));
+  }
+  bool start_array(std::size_t) override {
+    if (skipped_ == 0) {
+      Unsupported("array");
+    }
+    ++skipped_;
+    return true;
+  }
+  bool end_array() override {
+    --skipped_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    // A number beyond a double's range is no syntax error, but no dictionary value either.
+    Refuse((error.id == 406 ? "unusable JSON: " : "malformed JSON: ") + JsonReason(error));
+  }
+
+private:
+  // Dictionaries are copied, compared and freed recursively: a bound on their
+  // depth keeps the stack safe from any text. Stored settings nest 3 deep.
+  static constexpr std::size_t kMaxDepth = 32;
+
+  struct Level {
+    ParamDict dict;
+    std::unordered_map<std::string, std::size_t> positions;
+    std::string path;  // of this object, "" at the top
+    std::string key;   // the key whose value comes next
+  };
+
+  std::string PathOf(const std::string& key) const {
+    const std::string& where = open_.back().path;
+    return where.empty() ? key : where + "." + key;
+  }
+
+  void Remember(std::string problem) {
+    if (!problem_) {
+      problem_ = std::move(problem);
+    }
+  }
+
+  void NotAnObject() { Remember("a dictionary must be a JSON object"); }
+
+  bool TooLarge() {
+    if (skipped_ == 0 && !open_.empty()) {
+      Remember("\"" + PathOf(open_.back().key) + "\" does not fit a 32-bit integer");
+    } else if (open_.empty()) {
+      NotAnObject();
+    }
+    return true;
+  }
+
+  bool Unsupported(const char* type) {
+    if (skipped_ == 0 && !open_.empty()) {
+      Remember("\"" + PathOf(open_.back().key) + "\" holds " + type +
+               "; a dictionary holds only booleans, integers, numbers, texts and dictionaries");
+    } else if (open_.empty()) {
+      NotAnObject();
+    }
+    return true;
+  }
+
+  template <typename Value>
+  bool Put(Value&& value) {
+    if (skipped_ > 0) {
+      return true;
+    }
+    if (open_.empty()) {
+      NotAnObject();
+      return true;
+    }
+    Level& level = open_.back();
+    std::vector<ParamDict::Entry>& entries = level.dict.entries_;
+    const auto [at, added] = level.positions.try_emplace(level.key, entries.size());
+    if (added) {
+      entries.push_back(ParamDict::Entry{level.key, std::forward<Value>(value)});
+    } else {
+      entries[at->second].value = std::forward<Value>(value);
+    }
+    return true;
+  }
+
+  std::vector<Level> open_;
+  std::size_t skipped_ = 0;  // depth inside a value that is not kept (an array, a dictionary too deep)
+  std::optional<std::string> problem_;
+  ParamDict result_;
+};
+
 std::string ParamDictToJson(const ParamDict& dict) {
-  return ToJson(dict).dump(2) + "\n";
+  std::string out;
+  AppendJson(dict, 0, out);
+  out += '\n';
+  return out;
 }
 
 ParamDict ParamDictFromJson(std::string_view json) {
-  Json parsed;
-  try {
-    parsed = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    Refuse("malformed JSON: " + JsonReason(e));
-  } catch (const Json::exception& e) {
-    // A number beyond a double's range, say.
-    Refuse("unusable JSON: " + JsonReason(e));
-  }
-  if (!parsed.is_object()) {
-    Refuse("a dictionary must be a JSON object");
-  }
-  return FromJson(parsed, "");
+  ParamDictReader reader;
+  Json::sax_parse(json, &reader);
+  return reader.Result();
 }
 
 ParamDict ReadParamDictFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw HostError(kErrFileOpen, "cannot open '" + path + "'");
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    throw HostError(kErrFileRead, "cannot read '" + path + "'");
-  }
+  const std::string text = ReadSmallFile(path, kMaxSettingsFileBytes);
   try {
-    return ParamDictFromJson(text.str());
+    return ParamDictFromJson(text);
   } catch (const HostError& e) {
     throw HostError(e.Code(), "'" + path + "': " + e.Message());
   }

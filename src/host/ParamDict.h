@@ -68,6 +68,9 @@ public:
   const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
+  // Builds dictionaries from JSON text in one pass, entries appended directly.
+  friend class ParamDictReader;
+
   Entry* Find(std::string_view key);
   const Entry* Find(std::string_view key) const;
   Entry& Slot(std::string_view key);
@@ -89,7 +92,9 @@ std::string ParamDictToJson(const ParamDict& dict);
 // value that has no dictionary type (arrays, null, integers beyond 32 bits).
 ParamDict ParamDictFromJson(std::string_view json);
 
-// Reads a dictionary file. Throws HostError when it cannot be read or parsed.
+// Reads a dictionary file: a regular file of at most kMaxSettingsFileBytes
+// (ReadSmallFile). Throws HostError naming the path when it cannot be read
+// (kErrFileOpen, kErrFileRead) or parsed (kErrBadParameter).
 ParamDict ReadParamDictFile(const std::string& path);
 // Writes a dictionary file through a temporary file in the same folder that is
 // renamed into place, so a failure never leaves a half-written file. Throws

@@ -1,11 +1,9 @@
 #include "pdf/BatchSequence.h"
 
 #include "host/HostError.h"
+#include "host/SmallFile.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 
 namespace pdf {
 namespace {
@@ -87,14 +85,14 @@ BatchSequence ParseBatchSequence(std::string_view text, const std::function<bool
 }
 
 BatchSequence LoadBatchSequence(const std::string& path, const std::function<bool(std::string_view)>& isKnownCommand) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw SequenceError("cannot read the sequence file " + path);
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
   try {
-    return ParseBatchSequence(text.str(), isKnownCommand);
+    text = host::ReadSmallFile(path, host::kMaxSettingsFileBytes);
+  } catch (const host::HostError& error) {
+    throw SequenceError(error.Message());
+  }
+  try {
+    return ParseBatchSequence(text, isKnownCommand);
   } catch (const SequenceError& error) {
     throw SequenceError(path + ": " + error.what());
   }

@@ -6,6 +6,8 @@
 #include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
 #include "fixtures/RawPdf.h"
+#include "host/SmallFile.h"
+#include "support/FifoRead.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -349,6 +351,59 @@ TEST_F(RunCommand, SequenceEqualsItsCommandsOneAfterTheOther) {
   std::ofstream(sequenceFile) << R"({"steps": [{"command": "KRVO_Nothing"}]})";
   EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 2);
   EXPECT_NE(err_.str().find("KRVO_Nothing"), std::string::npos) << err_.str();
+}
+
+TEST_F(RunCommand, SettingsAndSequenceFilesThatAreNotSmallRegularFilesAreRefusedNamingThemOnce) {
+  const fs::path out = dir_ / "out.pdf";
+  const fs::path outDir = dir_ / "done";
+  // The messages of `run --settings FILE` and of `sequence FILE`.
+  const auto refusals = [&](const fs::path& file) {
+    cli::RunOptions run;
+    run.operation = "reverse-pages";
+    run.arguments = {inputs_[0].string()};
+    run.output = out.string();
+    run.settingsFile = file.string();
+    run.quiet = true;
+    std::ostringstream runErr;
+    EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), run, runErr), 2);
+    cli::SequenceOptions sequence;
+    sequence.sequenceFile = file.string();
+    sequence.inputs = {inputs_[0].string()};
+    sequence.outDir = outDir.string();
+    sequence.quiet = true;
+    std::ostringstream sequenceErr;
+    EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), sequence, sequenceErr), 2);
+    return std::vector<std::string>{runErr.str(), sequenceErr.str()};
+  };
+
+  const fs::path folder = dir_ / "folder.json";
+  fs::create_directory(folder);
+  const fs::path large = dir_ / "large.json";
+  std::ofstream(large, std::ios::binary) << "{}" << std::string(host::kMaxSettingsFileBytes, ' ');
+  const fs::path fifo = dir_ / "fifo.json";
+  std::vector<std::string> fifoMessages;
+  ASSERT_TRUE(testing_support::ReadsFifoWithoutBlocking(fifo, [&] { fifoMessages = refusals(fifo); }))
+      << "reading waited for a writer";
+
+  struct Case {
+    fs::path file;
+    std::vector<std::string> messages;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {folder, refusals(folder), "' is a directory\n"},
+      {large, refusals(large), "' is too large to read: " + std::to_string(host::kMaxSettingsFileBytes + 2) + " bytes"},
+      {fifo, fifoMessages, "' is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& message : c.messages) {
+      SCOPED_TRACE(message);
+      EXPECT_TRUE(message.starts_with("leaforax: '" + c.file.string() + c.problem));
+      EXPECT_EQ(message.find(c.file.string()), message.rfind(c.file.string())) << "the file is named once";
+    }
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(outDir / inputs_[0].filename()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -85,6 +86,16 @@ TEST(BatchSequenceFile, AFileThatCannotBeReadOrParsedNamesTheFile) {
         }
       },
       SequenceError);
+
+  // The file is read before it is parsed: a folder is not reported as bad JSON.
+  const std::string folder = (dir / "folder.json").string();
+  std::filesystem::create_directory(folder);
+  try {
+    pdf::LoadBatchSequence(folder, Known);
+    ADD_FAILURE() << "accepted";
+  } catch (const SequenceError& error) {
+    EXPECT_EQ(std::string(error.what()), "'" + folder + "' is a directory");
+  }
 
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << R"({"steps": [{"command": "KRVO_Nothing"}]})";

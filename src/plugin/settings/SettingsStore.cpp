@@ -9,6 +9,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kDivideSection = "Divide";
 
 // Index of an OperationSettings section in the record array (sections after "Divide").
@@ -21,39 +23,80 @@ std::optional<std::size_t> RecordIndex(std::string_view section) {
   return std::nullopt;
 }
 
+void Report(const SettingsStoreLog& log, const std::string& line) {
+  if (log) {
+    log(line);
+  }
+}
+
+// Renames a store that cannot be parsed to NAME.corrupt, replacing an older
+// copy. Through a symbolic link the file it leads to is renamed, beside itself,
+// and the link stays. False (logged) when the file could not be kept.
+bool KeepCorruptStore(const std::string& path, const std::string& problem, const SettingsStoreLog& log) {
+  std::error_code ec;
+  const fs::path file = fs::is_symlink(path, ec) ? fs::canonical(path, ec) : fs::path(path);
+  fs::path kept = file;
+  kept += ".corrupt";
+  if (!ec) {
+    fs::rename(file, kept, ec);
+  }
+  if (ec) {
+    Report(log, "Settings store not written: " + problem + "; it could not be kept as '" + kept.string() +
+                    "': " + ec.message());
+    return false;
+  }
+  Report(log, "Settings store kept as '" + kept.string() + "' and written anew: " + problem);
+  return true;
+}
+
+bool WriteSettingsStore(const std::string& path, const host::ParamDict& dict, const SettingsStoreLog& log) {
+  try {
+    plugin::ASExtra().WriteParamDict(path, dict);
+    return true;
+  } catch (const std::exception& e) {
+    Report(log, std::string("Settings store not written: ") + e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 bool EnsureSettingsFolder(const std::string& path) {
   if (path.empty()) {
     return false;
   }
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const fs::path parent = fs::path(path).parent_path();
   if (parent.empty()) {
     return true;
   }
   std::error_code ec;
-  std::filesystem::create_directories(parent, ec);
-  return !ec && std::filesystem::is_directory(parent, ec);
+  fs::create_directories(parent, ec);
+  return !ec && fs::is_directory(parent, ec);
 }
 
-std::optional<host::ParamDict> ReadSettingsStore(const std::string& path) {
-  if (path.empty()) {
-    return std::nullopt;
+SettingsStoreFile ReadSettingsStore(const std::string& path) {
+  SettingsStoreFile file;
+  bool unparsable = false;
+  try {
+    file.dict = plugin::ASExtra().ReadParamDict(path);
+    file.state = SettingsStoreFile::State::kRead;
+    return file;
+  } catch (const host::HostError& e) {
+    file.problem = e.Message();
+    unparsable = e.Code() == host::kErrBadParameter;
+  } catch (const std::exception& e) {
+    file.problem = e.what();
   }
-  return host::Guarded([&path] { return std::optional<host::ParamDict>(plugin::ASExtra().ReadParamDict(path)); },
-                       std::optional<host::ParamDict>());
-}
-
-bool WriteSettingsStore(const std::string& path, const host::ParamDict& dict) {
-  if (path.empty()) {
-    return false;
+  std::error_code ec;
+  if (unparsable) {
+    file.state = SettingsStoreFile::State::kCorrupt;
+  } else if (!fs::exists(path, ec) && !ec) {
+    // Also a link that leads nowhere yet: writing makes its target.
+    file.state = SettingsStoreFile::State::kMissing;
+  } else {
+    file.state = SettingsStoreFile::State::kRefused;
   }
-  return host::Guarded(
-      [&] {
-        plugin::ASExtra().WriteParamDict(path, dict);
-        return true;
-      },
-      false);
+  return file;
 }
 
 OperationSettings* CSettingsStore::Find(std::string_view section) {
@@ -74,13 +117,19 @@ void CSettingsStore::ResetAll() {
   divide_.reset();
 }
 
-bool CSettingsStore::Load(const std::string& path) {
-  const std::optional<host::ParamDict> store = ReadSettingsStore(path);
-  if (!store) {
+bool CSettingsStore::Load(const std::string& path, const SettingsStoreLog& log) {
+  if (path.empty()) {
+    return false;
+  }
+  const SettingsStoreFile file = ReadSettingsStore(path);
+  if (file.state != SettingsStoreFile::State::kRead) {
+    if (file.state != SettingsStoreFile::State::kMissing) {
+      Report(log, "Settings store not read, the commands start from their defaults: " + file.problem);
+    }
     return false;
   }
   for (const std::string_view section : kSettingsStoreSections) {
-    const host::ParamDict* nested = store->GetDict(section);
+    const host::ParamDict* nested = file.dict.GetDict(section);
     if (nested == nullptr) {
       continue;
     }
@@ -99,9 +148,26 @@ bool CSettingsStore::Load(const std::string& path) {
   return true;
 }
 
-bool CSettingsStore::Save(const std::string& path) const {
+bool CSettingsStore::Save(const std::string& path, const SettingsStoreLog& log) const {
+  if (path.empty()) {
+    return false;
+  }
   (void)EnsureSettingsFolder(path);
-  host::ParamDict store = ReadSettingsStore(path).value_or(host::ParamDict{});
+  const SettingsStoreFile file = ReadSettingsStore(path);
+  switch (file.state) {
+    case SettingsStoreFile::State::kRefused:
+      Report(log, "Settings store not written: " + file.problem);
+      return false;
+    case SettingsStoreFile::State::kCorrupt:
+      if (!KeepCorruptStore(path, file.problem, log)) {
+        return false;
+      }
+      break;
+    case SettingsStoreFile::State::kMissing:
+    case SettingsStoreFile::State::kRead:
+      break;
+  }
+  host::ParamDict store = file.state == SettingsStoreFile::State::kRead ? file.dict : host::ParamDict{};
   for (const std::string_view section : kSettingsStoreSections) {
     if (section == kDivideSection) {
       if (divide_) {
@@ -113,5 +179,9 @@ bool CSettingsStore::Save(const std::string& path) const {
     records_[*RecordIndex(section)].WriteToDict(&nested);
     store.PutDict(section, std::move(nested));
   }
-  return WriteSettingsStore(path, store);
+  // Nothing changed: the file keeps its bytes and its time.
+  if (file.state == SettingsStoreFile::State::kRead && store == file.dict) {
+    return true;
+  }
+  return WriteSettingsStore(path, store, log);
 }

@@ -4,6 +4,7 @@
 #include "settings/OperationSettings.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,27 @@ inline constexpr std::array<std::string_view, 15> kSettingsStoreSections = {
     "Divide", "ScaleSettings", "Duplicate",     "BlankPages", "WhitesEdges", "Guides", "InsertBlankPage", "Move",
     "Shift",  "Repeat",        "ScaleToMargin", "Reverse",    "SetSize",     "Rotate", "Statistics"};
 
+// Where the store says what went wrong with its file: one line naming the file
+// and why (the plug-in's log). May be empty.
+using SettingsStoreLog = std::function<void(const std::string&)>;
+
 // Makes sure the folder of `path` exists, with missing parents. False when it
 // cannot be made; callers ignore the result.
 bool EnsureSettingsFolder(const std::string& path);
-// The dictionary of the file at `path`, or none when it cannot be read or parsed.
-std::optional<host::ParamDict> ReadSettingsStore(const std::string& path);
-// Writes the file atomically (the host's dictionary writer). False on any failure.
-bool WriteSettingsStore(const std::string& path, const host::ParamDict& dict);
+
+// What the store's file gave when read.
+struct SettingsStoreFile {
+  enum class State {
+    kMissing,  // no file yet: the store is written anew
+    kRead,     // `dict` holds the file's dictionary
+    kCorrupt,  // a file that cannot be parsed: kept aside, then written anew
+    kRefused,  // not a regular file, too large or unreadable: never written over
+  };
+  State state = State::kMissing;
+  host::ParamDict dict;
+  std::string problem;  // the host's message, naming the file (kCorrupt, kRefused)
+};
+SettingsStoreFile ReadSettingsStore(const std::string& path);
 
 // The stored records of the commands, alive from library load to unload.
 class CSettingsStore {
@@ -47,12 +62,15 @@ public:
 
   // Reads the file and each section present into its record; a missing section
   // leaves its record as it is. False when the file gave no dictionary, in which
-  // case nothing changes.
-  bool Load(const std::string& path);
-  // Ensures the folder, reads the file (a fresh dictionary when there is none),
-  // puts every section (keeping the file's other keys) and writes it back
-  // atomically. False when it could not be written.
-  bool Save(const std::string& path) const;
+  // case nothing changes; a file that is there but unusable is logged.
+  bool Load(const std::string& path, const SettingsStoreLog& log = {});
+  // Ensures the folder, reads the file again (a fresh dictionary when there is
+  // none), puts every section (keeping the file's other keys) and writes it
+  // atomically (through a symbolic link to its target) when that changed the
+  // dictionary. A file that cannot be parsed is first renamed to NAME.corrupt; one
+  // that is refused (ReadSettingsStore) is left alone and logged. False when the
+  // store could not be written.
+  bool Save(const std::string& path, const SettingsStoreLog& log = {}) const;
 
 private:
   static constexpr std::size_t kRecordCount = kSettingsStoreSections.size() - 1;

@@ -33,11 +33,11 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
 }
 
 bool CLeaforaApp::LoadSettingsStore() {
-  return settings_.Load(settingsStorePath_);
+  return settings_.Load(settingsStorePath_, [this](const std::string& line) { log_.Entry(line); });
 }
 
 bool CLeaforaApp::SaveSettingsStore() {
-  return settings_.Save(settingsStorePath_);
+  return settings_.Save(settingsStorePath_, [this](const std::string& line) { log_.Entry(line); });
 }
 
 void CLeaforaApp::ExitInstance() {

@@ -34,10 +34,12 @@ public:
   // constructed records at every library load.
   CSettingsStore& Settings() { return settings_; }
   // Initialisation step 7: reads the settings store into the records. A missing
-  // or unreadable store leaves every record as constructed.
+  // or unreadable store leaves every record as constructed; an unreadable one is
+  // logged.
   bool LoadSettingsStore();
   // Unload: writes the records back into the settings store, keeping the store's
-  // other keys. Failures lose this run's settings silently.
+  // other keys, when they changed it. Failures lose this run's settings with a
+  // line in the log.
   bool SaveSettingsStore();
 
 private:
