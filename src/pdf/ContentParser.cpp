@@ -636,14 +636,21 @@ class LimitedSink final : public Pipeline {
 public:
   LimitedSink(std::string& out, std::uint64_t limit) : Pipeline("content", nullptr), out_(out), limit_(limit) {}
   void write(unsigned char const* data, size_t length) override {
-    if (length > limit_ - std::min<std::uint64_t>(limit_, out_.size())) {
-      exceeded_ = true;
+    if (!Append(reinterpret_cast<const char*>(data), length)) {
       // qpdf catches this and ends the stream's decoding.
       throw std::length_error("content past the limit");
     }
-    out_.append(reinterpret_cast<const char*>(data), length);
   }
   void finish() override {}
+  // False, appending nothing, when the data would pass the limit.
+  bool Append(const char* data, std::size_t length) {
+    if (length > limit_ - std::min<std::uint64_t>(limit_, out_.size())) {
+      exceeded_ = true;
+      return false;
+    }
+    out_.append(data, length);
+    return true;
+  }
   bool Exceeded() const { return exceeded_; }
 
 private:
@@ -677,10 +684,9 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, st
   bool complete = true;
   bool newline = false;
   LimitedSink sink(data, limit);
-  const unsigned char separator = '\n';
   for (QPDFObjectHandle stream : list) {
-    if (newline) {
-      sink.write(&separator, 1);
+    if (newline && !sink.Append("\n", 1)) {
+      throw ContentTooLarge(limit);
     }
     const std::size_t start = data.size();
     bool filtered = false;
