@@ -63,14 +63,15 @@ std::string Bomb(std::size_t size) {
   return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
 }
 
-// A two-page document: page 1 a square, page 2 the given streams.
+// A two-page document: page 1 a square, page 2 the given streams (data and
+// dictionary, empty for none).
 fs::path TwoPages(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& streams) {
   fixtures::Document doc;
   doc.AddPage({0, 0, 200, 200}).Content("0 0 1 rg 20 20 50 50 re f");
   fixtures::Page second = doc.AddPage({0, 0, 200, 200});
   std::vector<QPDFObjectHandle> contents;
   for (const auto& [data, dictionary] : streams) {
-    contents.push_back(doc.Stream(data, dictionary));
+    contents.push_back(doc.Stream(data, dictionary.empty() ? "<< >>" : dictionary));
   }
   second.Object().replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
   const fs::path file = dir / "in.pdf";
