@@ -8,6 +8,8 @@ under /usr/bin/time -v:
   drawing  ~4 MB of drawing operators in one stream (200k lines of `x y m x y l S`)
   streams  5000 small content streams in the page's /Contents array
   bomb     a 1 MiB Flate stream that inflates to 1 GiB of spaces
+  clips    5000 streams that each clip to the page, without q/Q
+  gstates  5000 streams that each switch between three ExtGStates, without q/Q
 and prints, per input, the exit status, the wall time, the peak resident set
 and the first line the program wrote to stderr. Each child runs with its
 address space capped (--cap-mib, 4096 by default) and a time limit, so that a
@@ -24,7 +26,7 @@ import tempfile
 import zlib
 
 
-def write_pdf(path, contents):
+def write_pdf(path, contents, resources="<< >>"):
     """A one-page PDF; `contents` is a list of (dict entries, stream bytes)."""
     objects = []  # bodies, object i + 1
     objects.append(b"<< /Type /Catalog /Pages 2 0 R >>")
@@ -32,7 +34,7 @@ def write_pdf(path, contents):
     first_stream = 4
     refs = " ".join(f"{first_stream + i} 0 R" for i in range(len(contents)))
     objects.append(
-        f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents [{refs}] >>".encode())
+        f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources {resources} /Contents [{refs}] >>".encode())
     for entries, data in contents:
         objects.append(f"<< {entries} /Length {len(data)} >>\nstream\n".encode() + data + b"\nendstream")
     out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
@@ -56,6 +58,17 @@ def drawing_page(lines=200_000):
 
 def streams_page(count=5000):
     return [("", f"q 1 0 0 1 {i % 600} {i % 780} cm 0 0 m 10 10 l S Q\n".encode()) for i in range(count)]
+
+
+def clips_page(count=5000):
+    return [("", f"0 0 612 792 re W n 0 0 m {i % 600} {i % 780} l S\n".encode()) for i in range(count)]
+
+
+GSTATES = "<< /ExtGState << /A << /ca 0.3 >> /B << /ca 1 >> /C << /LW 3 >> >> >>"
+
+
+def gstates_page(count=5000):
+    return [("", f"/{'ABC'[i % 3]} gs {i % 600} {i % 780} 5 5 re f\n".encode()) for i in range(count)]
 
 
 def bomb_page(inflated=1 << 30):
@@ -100,12 +113,13 @@ def main():
 
     folder = args.keep or tempfile.mkdtemp(prefix="content-memory-")
     os.makedirs(folder, exist_ok=True)
-    cases = [("drawing", drawing_page), ("streams", streams_page), ("bomb", bomb_page)]
+    cases = [("drawing", drawing_page, "<< >>"), ("streams", streams_page, "<< >>"), ("bomb", bomb_page, "<< >>"),
+             ("clips", clips_page, "<< >>"), ("gstates", gstates_page, GSTATES)]
     print(f"{'input':8} {'file':>9} {'status':>6} {'wall':>9} {'peak RSS':>10}  message")
-    for name, make in cases:
+    for name, make, resources in cases:
         pdf = os.path.join(folder, f"{name}.pdf")
         out = os.path.join(folder, f"{name}-out.pdf")
-        write_pdf(pdf, make())
+        write_pdf(pdf, make(), resources)
         size = f"{os.path.getsize(pdf) / (1 << 20):.1f} MiB"
         result = run(os.path.abspath(args.leaforax), pdf, out, args.timeout, args.cap_mib)
         if result is None:

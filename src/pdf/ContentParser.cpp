@@ -383,12 +383,26 @@ private:
   }
 
   void AddClip(std::shared_ptr<Element> item) {
+    // Clipping again to a path clipped to already changes nothing; content
+    // that does so at the start of each of many streams without q/Q would
+    // otherwise give each element a clip as long as the streams before it.
+    if (state_.clip && std::any_of(state_.clip->items.begin(), state_.clip->items.end(),
+                                   [&](const std::shared_ptr<Element>& held) { return SameClipPath(*held, *item); })) {
+      return;
+    }
     auto clip = std::make_shared<Clip>();
     if (state_.clip) {
       clip->items = state_.clip->items;
     }
     clip->items.push_back(std::move(item));
     state_.clip = std::move(clip);
+  }
+
+  static bool SameClipPath(const Element& x, const Element& y) {
+    return x.type == host::kPDEPath && y.type == host::kPDEPath && x.clipRule == y.clipRule &&
+           x.state.ctm == y.state.ctm &&
+           std::equal(x.segments.begin(), x.segments.end(), y.segments.begin(), y.segments.end(),
+                      [](const OpRef& a, const OpRef& b) { return a->raw == b->raw; });
   }
 
   // Operators allowed both inside and outside text objects. True when handled.
@@ -511,10 +525,27 @@ private:
       QPDFObjectHandle mask = dict.getKey("/SMask");
       entry.needsCtm = mask.isDictionary();
     }
-    auto list =
-        state_.gs ? std::make_shared<std::vector<GsEntry>>(*state_.gs) : std::make_shared<std::vector<GsEntry>>();
+    // Applying an ExtGState again voids its earlier application: all it sets
+    // is set again, and what others set in between still counts only where it
+    // sets nothing. Leaving the earlier one out keeps the list as long as the
+    // number of states in use rather than of gs operators, which content that
+    // switches between a few states without q/Q repeats thousands of times.
+    auto list = std::make_shared<std::vector<GsEntry>>();
+    if (state_.gs) {
+      list->reserve(state_.gs->size() + 1);
+      std::copy_if(state_.gs->begin(), state_.gs->end(), std::back_inserter(*list),
+                   [&](const GsEntry& earlier) { return !SameApplication(earlier, entry); });
+    }
     list->push_back(std::move(entry));
     state_.gs = std::move(list);
+  }
+
+  // The same ExtGState, applied in the same space when that matters.
+  static bool SameApplication(const GsEntry& x, const GsEntry& y) {
+    auto& a = x.op->operands;
+    auto& b = y.op->operands;
+    return !a.empty() && !b.empty() && a[0].isName() && b[0].isName() && a[0].getName() == b[0].getName() &&
+           x.needsCtm == y.needsCtm && (!x.needsCtm || x.ctm == y.ctm);
   }
 
   void TextOperator(const OpRef& ref) {

@@ -273,4 +273,75 @@ TEST(ContentLimits, ManyStreamsParseAndWriteBackAsOne) {
   EXPECT_NE(written[0].find("(s) Tj"), std::string::npos);
 }
 
+// Content that switches between a few ExtGStates with gs and no q/Q, as many
+// writers emit it: each element keeps only the states in effect, not every gs
+// before it (which made the model and the written content grow with the
+// square of their number), and the page written back renders like the
+// original, a state applied again counting as the last one applied.
+TEST(ContentLimits, ExtGStatesSwitchedWithoutSaveStayFew) {
+  std::string operators = "/A gs /B gs /A gs 0 0 1 rg 5 5 190 20 re f\n";
+  const char* const names[] = {"A", "B", "C"};
+  for (int i = 0; i < 600; ++i) {
+    operators += std::string("/") + names[i % 3] + " gs " + (i % 2 == 0 ? "1 0 0" : "0 0.5 0") + " rg " +
+                 std::to_string(10 + (i * 7) % 170) + " " + std::to_string(30 + (i * 13) % 150) + " 14 14 re f\n";
+  }
+  fixtures::Document doc;
+  doc.AddPage({0, 0, 200, 200})
+      .ExtGState("A", fixtures::Document::Parse("<< /Type /ExtGState /ca 0.3 >>"))
+      .ExtGState("B", fixtures::Document::Parse("<< /Type /ExtGState /ca 1 /CA 0.2 >>"))
+      .ExtGState("C", fixtures::Document::Parse("<< /Type /ExtGState /LW 3 /ca 0.7 >>"))
+      .Content(operators);
+  const fs::path dir = testing_support::TestOutputDir("ContentLimits.ExtGStates");
+  doc.Write(dir / "in.pdf");
+  engine_test::Engine engine;
+  pdf::PagePDEContentImpl pages(engine.model);
+  const host::PDDoc pdf = engine.model.OpenDoc((dir / "in.pdf").string(), std::nullopt);
+  const host::PDPage page = engine.model.AcquirePage(pdf, 0);
+  auto& content = dynamic_cast<pdf::content::Content&>(*pages.AcquireContent(page, nullptr));
+  ASSERT_EQ(content.elements.size(), 601U);
+  for (const auto& element : content.elements) {
+    ASSERT_TRUE(element->state.gs);
+    EXPECT_LE(element->state.gs->size(), 3U);
+  }
+  EXPECT_EQ(content.elements[0]->state.gs->size(), 2U) << "B, then A applied again";
+  EXPECT_LT(pdf::content::Write(content).size(), 3 * operators.size());
+  pages.SetContent(page, nullptr);
+  pages.ReleaseContent(page, nullptr);
+  engine.model.ReleasePage(page);
+  engine.model.SaveDoc(pdf, (dir / "out.pdf").string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(dir / "in.pdf", 0, dir / "out.pdf", 0, {}, "ContentLimits.ExtGStates"));
+}
+
+// Streams that each clip to the same area without q/Q, as some writers begin
+// every stream: the clip stays one item, and the page written back renders
+// like the original.
+TEST(ContentLimits, ClippingAgainToTheSameAreaKeepsOneClip) {
+  fixtures::Document doc;
+  fixtures::Page page = doc.AddPage({0, 0, 200, 200});
+  for (int i = 0; i < 500; ++i) {
+    page.Content("20 20 160 160 re W n " + std::string(i % 2 == 0 ? "1 0 0" : "0 0 1") + " rg " +
+                 std::to_string((i * 7) % 190) + " " + std::to_string((i * 13) % 190) + " 12 12 re f");
+  }
+  page.Content("0 0 m 200 0 l 0 200 l h W* n 0 1 0 rg 0 0 200 200 re f");
+  const fs::path dir = testing_support::TestOutputDir("ContentLimits.SameClip");
+  doc.Write(dir / "in.pdf");
+  engine_test::Engine engine;
+  pdf::PagePDEContentImpl pages(engine.model);
+  const host::PDDoc pdf = engine.model.OpenDoc((dir / "in.pdf").string(), std::nullopt);
+  const host::PDPage p = engine.model.AcquirePage(pdf, 0);
+  auto& content = dynamic_cast<pdf::content::Content&>(*pages.AcquireContent(p, nullptr));
+  ASSERT_EQ(content.elements.size(), 501U);
+  for (std::size_t i = 0; i < 500; ++i) {
+    ASSERT_TRUE(content.elements[i]->state.clip);
+    EXPECT_EQ(content.elements[i]->state.clip->items.size(), 1U);
+    EXPECT_EQ(content.elements[i]->state.clip, content.elements[0]->state.clip);
+  }
+  EXPECT_EQ(content.elements[500]->state.clip->items.size(), 2U) << "a different path still clips";
+  pages.SetContent(p, nullptr);
+  pages.ReleaseContent(p, nullptr);
+  engine.model.ReleasePage(p);
+  engine.model.SaveDoc(pdf, (dir / "out.pdf").string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(dir / "in.pdf", 0, dir / "out.pdf", 0, {}, "ContentLimits.SameClip"));
+}
+
 }  // namespace

@@ -212,11 +212,18 @@ int CAcrobatPage::CollectClipsDeep(std::set<host::PDEElement>& clips) {
 
 int CAcrobatPage::GatherClips(std::set<host::PDEElement>& clips, bool deep) {
   clips.clear();
+  // Elements one after another under one clip share it: its items are
+  // gathered once, not once per element. (Only the previous element's clip is
+  // compared: a form's content, and its clips, go away once it was walked.)
+  host::PDEClip previous = nullptr;
   Walk(
       [&](const ElementVisit&, host::PDEElement element, int) {
         host::Guarded(
             [&] {
-              if (const host::PDEClip clip = PDFEditRead().GetClip(element)) {
+              const host::PDEClip clip = PDFEditRead().GetClip(element);
+              const bool again = clip == previous;
+              previous = clip;
+              if (clip != nullptr && !again) {
                 for (int i = 0, n = PDFEditRead().ClipNumElems(clip); i < n; ++i) {
                   clips.insert(PDFEditRead().ClipGetElem(clip, i));
                 }
