@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     command
         ->add_option("--max-page-content", maxPageContentMiB,
                      "Refuse a page whose content streams decode to more than this many MiB")
+        ->type_name("MIB")
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 30))
         ->capture_default_str();
   }
