@@ -6,7 +6,6 @@
 // ContentWriter, offered to the plug-in by the tables in ContentTables.
 
 #include "host/ASTypes.h"
-#include "host/HostError.h"
 #include "host/PDEContent.h"
 #include "pdf/ContentLimit.h"
 
@@ -224,24 +223,13 @@ public:
 
 // Parses content streams (a stream or an array of streams) with the resources
 // they use. Raises HostError(kErrBadPdf) when the streams cannot be read at all,
-// and ContentTooLarge as soon as their decoded data passes `decodedLimit` bytes.
+// and HostError(kErrGeneral) naming the limit as soon as their decoded data
+// passes `decodedLimit` bytes.
 std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources,
                                std::uint64_t decodedLimit = kDefaultPageContentLimit);
 // Parses a form XObject's content in form space, under the limit of the
 // content that draws it.
 std::unique_ptr<Content> ParseForm(Element& form);
-
-// Content refused because its streams decode to more than the limit.
-class ContentTooLarge final : public host::HostError {
-public:
-  explicit ContentTooLarge(std::uint64_t limit);
-  std::uint64_t Limit() const { return limit_; }
-
-private:
-  std::uint64_t limit_;
-};
-// A byte count as people read it: "256 MiB", "1.5 KiB", "300 bytes".
-std::string ByteSize(std::uint64_t bytes);
 
 // A number as the writer writes it: no exponent, no needless digits.
 std::string FormatNumber(double value);

@@ -660,6 +660,26 @@ private:
   static constexpr std::size_t kMaxNesting = 100;
 };
 
+// A byte count as people read it: "256 MiB", "1.5 KiB", "300 bytes".
+std::string ByteSize(std::uint64_t bytes) {
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  }
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  return FormatNumber(std::round(value * 10) / 10) + " " + kUnits[unit];
+}
+
+host::HostError TooLarge(std::uint64_t limit) {
+  return host::HostError(host::kErrGeneral, "the content decodes to more than " + ByteSize(limit) +
+                                                ", the most that one page's content may decode to");
+}
+
 // Collects the decoded data of a page's streams and stops the decoding as soon
 // as the running total passes the limit, so that a stream that inflates without
 // bound is never decoded in full.
@@ -709,15 +729,15 @@ std::vector<QPDFObjectHandle> ContentStreams(QPDFObjectHandle streams) {
 // The streams' data joined as qpdf joins them for parsing (a newline after
 // each stream that does not end in one), each stream decoded once. A stream
 // that fails to decode part-way contributes what was decoded, as renderers
-// show it; true when every stream decoded completely. Raises ContentTooLarge
-// when the data passes `limit`.
+// show it; true when every stream decoded completely. Raises TooLarge when
+// the data passes `limit`.
 bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, std::uint64_t limit) {
   bool complete = true;
   bool newline = false;
   LimitedSink sink(data, limit);
   for (QPDFObjectHandle stream : list) {
     if (newline && !sink.Append("\n", 1)) {
-      throw ContentTooLarge(limit);
+      throw TooLarge(limit);
     }
     const std::size_t start = data.size();
     bool filtered = false;
@@ -727,7 +747,7 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, st
       complete = false;
     }
     if (sink.Exceeded()) {
-      throw ContentTooLarge(limit);
+      throw TooLarge(limit);
     }
     if (!filtered && !stream.getDict().getKey("/Filter").isNull()) {
       // Still encoded (a filter qpdf does not decode): not operators.
@@ -780,25 +800,6 @@ private:
 };
 
 }  // namespace
-
-ContentTooLarge::ContentTooLarge(std::uint64_t limit)
-    : host::HostError(host::kErrGeneral, "the content decodes to more than " + ByteSize(limit) +
-                                             ", the most that one page's content may decode to"),
-      limit_(limit) {}
-
-std::string ByteSize(std::uint64_t bytes) {
-  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024) {
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-  }
-  double value = static_cast<double>(bytes) / 1024;
-  std::size_t unit = 0;
-  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
-    value /= 1024;
-    ++unit;
-  }
-  return FormatNumber(std::round(value * 10) / 10) + " " + kUnits[unit];
-}
 
 std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources, std::uint64_t decodedLimit) {
   auto content = std::make_unique<Content>();
