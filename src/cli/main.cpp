@@ -9,7 +9,9 @@
 #include <CLI/CLI.hpp>
 
 #include <clocale>
+#include <cstdint>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,18 @@ int main(int argc, char** argv) {
   sequenceCommand->add_flag("--progress", sequence.progress,
                             "Draw the progress bar even when stderr is not a terminal");
 
+  // Refusing pages whose content decodes past a limit keeps a decompression
+  // bomb from taking all memory; a setting of the host, for run and sequence.
+  std::uint64_t maxPageContentMiB = pdf::kDefaultPageContentLimit >> 20;
+  for (CLI::App* command : {runCommand, sequenceCommand}) {
+    command
+        ->add_option("--max-page-content", maxPageContentMiB,
+                     "Refuse a page whose content streams decode to more than this many MiB")
+        ->type_name("MIB")
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 30))
+        ->capture_default_str();
+  }
+
   // CLI11 would call an unknown command "a subcommand is required"; name it.
   const std::string first = argc > 1 ? argv[1] : "";
   if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
@@ -89,7 +103,9 @@ int main(int argc, char** argv) {
   }
 
   // The host runs with the plug-in loaded and bound, as the desktop host does.
-  pdf::HeadlessHost host;
+  pdf::HostConfig config;
+  config.pageContentLimit = maxPageContentMiB << 20;
+  pdf::HeadlessHost host(std::move(config));
   host.View().SetMessageSink([](const std::string& message) { std::cerr << "leaforax: " << message << "\n"; });
   std::string whyNot;
   const auto plugin = pdf::LoadedPlugin::Load(host.Runtime(), {&PlugInMain, &PlugInLibraryExit}, whyNot);

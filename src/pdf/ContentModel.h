@@ -7,10 +7,12 @@
 
 #include "host/ASTypes.h"
 #include "host/PDEContent.h"
+#include "pdf/ContentLimit.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,6 +209,8 @@ public:
   bool changed = false;
   Content* root = this;   // the top-level content that holds this one
   void* owner = nullptr;  // the document, for Cos handles
+  // What its streams, and those of the forms it draws, may decode to.
+  std::uint64_t decodedLimit = kDefaultPageContentLimit;
   // Resources that elements placed into this (top-level) content were named
   // with, to be added to the page's resources when the content is written.
   struct Added {
@@ -218,9 +222,13 @@ public:
 };
 
 // Parses content streams (a stream or an array of streams) with the resources
-// they use. Raises HostError(kErrBadPdf) when the streams cannot be read at all.
-std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources);
-// Parses a form XObject's content in form space.
+// they use. Raises HostError(kErrBadPdf) when the streams cannot be read at all,
+// and HostError(kErrGeneral) naming the limit as soon as their decoded data
+// passes `decodedLimit` bytes.
+std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources,
+                               std::uint64_t decodedLimit = kDefaultPageContentLimit);
+// Parses a form XObject's content in form space, under the limit of the
+// content that draws it.
 std::unique_ptr<Content> ParseForm(Element& form);
 
 // A number as the writer writes it: no exponent, no needless digits.

@@ -2,11 +2,16 @@
 #include "pdf/ContentFonts.h"
 #include "pdf/ContentModel.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -122,7 +127,7 @@ bool IsPaint(const std::string& op) {
 
 class Parser final : public QPDFObjectHandle::ParserCallbacks {
 public:
-  Parser(std::string data, QPDFObjectHandle resources, Content& root) : data_(std::move(data)), root_(root) {
+  Parser(std::string_view data, QPDFObjectHandle resources, Content& root) : data_(data), root_(root) {
     root_.resources = resources;
     lists_.push_back(&root_);
   }
@@ -133,7 +138,8 @@ public:
       if (object.isOperator() && object.getOperatorValue() == "EI") {
         if (text_) {
           // Not allowed in a text object, but kept in its place.
-          text_->ops.push_back(std::make_shared<Op>(Op{{}, "EI", data_.substr(inlineStart_, end_ - inlineStart_)}));
+          text_->ops.push_back(
+              std::make_shared<Op>(Op{{}, "EI", std::string(data_.substr(inlineStart_, end_ - inlineStart_))}));
         } else {
           auto element = NewElement(host::kPDEInlineImage);
           element->raw = data_.substr(inlineStart_, end_ - inlineStart_);
@@ -352,7 +358,11 @@ private:
   void FinishPath(const std::string& paint) {
     if (paint != "n" || pendingClip_.empty()) {
       auto element = NewElement(host::kPDEPath);
-      element->segments = path_;
+      if (pendingClip_.empty()) {
+        element->segments = std::move(path_);
+      } else {
+        element->segments = path_;
+      }
       element->paint = paint;
       Add(std::move(element));
     }
@@ -363,7 +373,7 @@ private:
       item->state.clip.reset();
       item->root = &root_;
       item->parsedCtm = state_.ctm;
-      item->segments = path_;
+      item->segments = std::move(path_);
       item->paint = "n";
       item->clipRule = pendingClip_;
       AddClip(std::move(item));
@@ -373,12 +383,26 @@ private:
   }
 
   void AddClip(std::shared_ptr<Element> item) {
+    // Clipping again to a path clipped to already changes nothing; content
+    // that does so at the start of each of many streams without q/Q would
+    // otherwise give each element a clip as long as the streams before it.
+    if (state_.clip && std::any_of(state_.clip->items.begin(), state_.clip->items.end(),
+                                   [&](const std::shared_ptr<Element>& held) { return SameClipPath(*held, *item); })) {
+      return;
+    }
     auto clip = std::make_shared<Clip>();
     if (state_.clip) {
       clip->items = state_.clip->items;
     }
     clip->items.push_back(std::move(item));
     state_.clip = std::move(clip);
+  }
+
+  static bool SameClipPath(const Element& x, const Element& y) {
+    return x.type == host::kPDEPath && y.type == host::kPDEPath && x.clipRule == y.clipRule &&
+           x.state.ctm == y.state.ctm &&
+           std::equal(x.segments.begin(), x.segments.end(), y.segments.begin(), y.segments.end(),
+                      [](const OpRef& a, const OpRef& b) { return a->raw == b->raw; });
   }
 
   // Operators allowed both inside and outside text objects. True when handled.
@@ -501,10 +525,27 @@ private:
       QPDFObjectHandle mask = dict.getKey("/SMask");
       entry.needsCtm = mask.isDictionary();
     }
-    auto list =
-        state_.gs ? std::make_shared<std::vector<GsEntry>>(*state_.gs) : std::make_shared<std::vector<GsEntry>>();
+    // Applying an ExtGState again voids its earlier application: all it sets
+    // is set again, and what others set in between still counts only where it
+    // sets nothing. Leaving the earlier one out keeps the list as long as the
+    // number of states in use rather than of gs operators, which content that
+    // switches between a few states without q/Q repeats thousands of times.
+    auto list = std::make_shared<std::vector<GsEntry>>();
+    if (state_.gs) {
+      list->reserve(state_.gs->size() + 1);
+      std::copy_if(state_.gs->begin(), state_.gs->end(), std::back_inserter(*list),
+                   [&](const GsEntry& earlier) { return !SameApplication(earlier, entry); });
+    }
     list->push_back(std::move(entry));
     state_.gs = std::move(list);
+  }
+
+  // The same ExtGState, applied in the same space when that matters.
+  static bool SameApplication(const GsEntry& x, const GsEntry& y) {
+    auto& a = x.op->operands;
+    auto& b = y.op->operands;
+    return !a.empty() && !b.empty() && a[0].isName() && b[0].isName() && a[0].getName() == b[0].getName() &&
+           x.needsCtm == y.needsCtm && (!x.needsCtm || x.ctm == y.ctm);
   }
 
   void TextOperator(const OpRef& ref) {
@@ -597,7 +638,7 @@ private:
     text_.reset();
   }
 
-  std::string data_;
+  std::string_view data_;
   Content& root_;
   FontCache fonts_;
   std::vector<Content*> lists_;
@@ -619,21 +660,58 @@ private:
   static constexpr std::size_t kMaxNesting = 100;
 };
 
-class StringSink final : public Pipeline {
+// A byte count as people read it: "256 MiB", "1.5 KiB", "300 bytes".
+std::string ByteSize(std::uint64_t bytes) {
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  }
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  return FormatNumber(std::round(value * 10) / 10) + " " + kUnits[unit];
+}
+
+host::HostError TooLarge(std::uint64_t limit) {
+  return host::HostError(host::kErrGeneral, "the content decodes to more than " + ByteSize(limit) +
+                                                ", the most that one page's content may decode to");
+}
+
+// Collects the decoded data of a page's streams and stops the decoding as soon
+// as the running total passes the limit, so that a stream that inflates without
+// bound is never decoded in full.
+class LimitedSink final : public Pipeline {
 public:
-  explicit StringSink(std::string& out) : Pipeline("content", nullptr), out_(out) {}
+  LimitedSink(std::string& out, std::uint64_t limit) : Pipeline("content", nullptr), out_(out), limit_(limit) {}
   void write(unsigned char const* data, size_t length) override {
-    out_.append(reinterpret_cast<const char*>(data), length);
+    if (!Append(reinterpret_cast<const char*>(data), length)) {
+      // qpdf catches this and ends the stream's decoding.
+      throw std::length_error("content past the limit");
+    }
   }
   void finish() override {}
+  // False, appending nothing, when the data would pass the limit.
+  bool Append(const char* data, std::size_t length) {
+    if (length > limit_ - std::min<std::uint64_t>(limit_, out_.size())) {
+      exceeded_ = true;
+      return false;
+    }
+    out_.append(data, length);
+    return true;
+  }
+  bool Exceeded() const { return exceeded_; }
 
 private:
   std::string& out_;
+  std::uint64_t limit_;
+  bool exceeded_ = false;
 };
 
 // The streams of /Contents, without the items of an array that are not
-// streams: renderers skip those, and qpdf refuses to parse an array that holds
-// a direct one.
+// streams: renderers skip those.
 std::vector<QPDFObjectHandle> ContentStreams(QPDFObjectHandle streams) {
   std::vector<QPDFObjectHandle> list;
   if (streams.isArray()) {
@@ -649,23 +727,27 @@ std::vector<QPDFObjectHandle> ContentStreams(QPDFObjectHandle streams) {
 }
 
 // The streams' data joined as qpdf joins them for parsing (a newline after
-// each stream that does not end in one). A stream that fails to decode
-// part-way contributes what was decoded, as renderers show it; true when every
-// stream decoded completely.
-bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data) {
+// each stream that does not end in one), each stream decoded once. A stream
+// that fails to decode part-way contributes what was decoded, as renderers
+// show it; true when every stream decoded completely. Raises TooLarge when
+// the data passes `limit`.
+bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, std::uint64_t limit) {
   bool complete = true;
   bool newline = false;
+  LimitedSink sink(data, limit);
   for (QPDFObjectHandle stream : list) {
-    if (newline) {
-      data += '\n';
+    if (newline && !sink.Append("\n", 1)) {
+      throw TooLarge(limit);
     }
     const std::size_t start = data.size();
-    StringSink sink(data);
     bool filtered = false;
     try {
       complete = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false) && complete;
     } catch (const std::exception&) {
       complete = false;
+    }
+    if (sink.Exceeded()) {
+      throw TooLarge(limit);
     }
     if (!filtered && !stream.getDict().getKey("/Filter").isNull()) {
       // Still encoded (a filter qpdf does not decode): not operators.
@@ -677,54 +759,79 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data) {
   return complete;
 }
 
+// qpdf parses streams only. The decoded data is lent to a stream of a scratch
+// document of this thread's for the time it is parsed, rather than the page's
+// own streams being parsed: that would decode every stream a second time, and
+// give every operand a description naming all of the page's streams, which
+// grows with their number squared. The stream is parsed inside an array made
+// directly, which belongs to no document, so that damage raises an error
+// rather than warnings into the scratch document.
+class LentStream {
+public:
+  explicit LentStream(std::string& data) : stream_(Scratch().stream) {
+    stream_.replaceStreamData(std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(data.data()), data.size()),
+                              QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  }
+  ~LentStream() {
+    // The data is the caller's: the stream must not hold on to it.
+    stream_.replaceStreamData(std::make_shared<Buffer>(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  }
+  LentStream(const LentStream&) = delete;
+  LentStream& operator=(const LentStream&) = delete;
+
+  QPDFObjectHandle Source() const { return QPDFObjectHandle::newArray({stream_}); }
+
+private:
+  struct ScratchDocument {
+    QPDF qpdf;
+    QPDFObjectHandle stream;
+    ScratchDocument() {
+      qpdf.setSuppressWarnings(true);
+      qpdf.emptyPDF();
+      stream = QPDFObjectHandle::newStream(&qpdf);
+    }
+  };
+  static ScratchDocument& Scratch() {
+    thread_local ScratchDocument scratch;
+    return scratch;
+  }
+
+  QPDFObjectHandle stream_;
+};
+
 }  // namespace
 
-std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources) {
+std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources, std::uint64_t decodedLimit) {
   auto content = std::make_unique<Content>();
   content->resources = resources;
+  content->decodedLimit = decodedLimit;
   if (streams.isNull() || (streams.isArray() && streams.getArrayNItems() == 0)) {
     return content;
   }
   if (!streams.isStream() && !streams.isArray()) {
     throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
   }
-  const std::vector<QPDFObjectHandle> list = ContentStreams(streams);
   std::string data;
-  const bool complete = StreamData(list, data);
+  const bool complete = StreamData(ContentStreams(streams), data, decodedLimit);
   if (!complete && data.empty()) {
     throw host::HostError(host::kErrBadPdf, "the page's content cannot be decoded");
   }
-  // qpdf parses streams only. Streams that decode completely are parsed as
-  // they are, which gives the data joined above. Otherwise a scratch stream
-  // holds what could be decoded while it is parsed, and is emptied afterwards
-  // (nothing refers to it, so it is never written); making it has qpdf load
-  // every object of the document first, so it is kept for damaged content.
-  QPDFObjectHandle source = QPDFObjectHandle::newArray(list);
-  if (!complete) {
-    // The document is the streams' own: an array made directly belongs to none.
-    QPDF* qpdf = list.front().getOwningQPDF();
-    if (qpdf == nullptr) {
-      throw host::HostError(host::kErrBadPdf, "the page's content belongs to no document");
-    }
-    source = QPDFObjectHandle::newStream(qpdf, data);
-  }
-  Parser parser(std::move(data), resources, *content);
+  Parser parser(data, resources, *content);
   try {
-    QPDFObjectHandle::parseContentStream(source, &parser);
+    const LentStream lent(data);
+    QPDFObjectHandle::parseContentStream(lent.Source(), &parser);
     parser.Finish();
   } catch (const std::exception&) {
     // Damage part-way: what was understood is kept as elements, the rest as
     // bytes, so that the page still renders as it did.
     parser.KeepRest();
   }
-  if (!complete) {
-    source.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-  }
   return content;
 }
 
 std::unique_ptr<Content> ParseForm(Element& form) {
-  std::unique_ptr<Content> content = Parse(form.object, form.resources);
+  std::unique_ptr<Content> content =
+      Parse(form.object, form.resources, form.root != nullptr ? form.root->decodedLimit : kDefaultPageContentLimit);
   content->owner = form.root != nullptr ? form.root->owner : nullptr;
   return content;
 }

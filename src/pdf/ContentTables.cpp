@@ -200,7 +200,11 @@ host::PDEContent PagePDEContentImpl::AcquireContent(host::PDPage page, host::Ext
   Entry* entry = Find(page, p);
   if (entry == nullptr) {
     Entry fresh;
-    fresh.content = content::Parse(p.Dict().getKey("/Contents"), p.Dict().getKey("/Resources"));
+    try {
+      fresh.content = content::Parse(p.Dict().getKey("/Contents"), p.Dict().getKey("/Resources"), decodedLimit_);
+    } catch (const host::HostError& error) {
+      throw host::HostError(error.Code(), "page " + std::to_string(p.Doc().IndexOf(p) + 1) + ": " + error.Message());
+    }
     fresh.content->owner = &p.Doc();
     fresh.dict = p.Dict();
     fresh.qpdf = &p.Doc().Qpdf();

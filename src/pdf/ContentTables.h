@@ -22,7 +22,10 @@ class PDModelImpl;
 // were not written yet, so that they survive a release and a later acquire.
 class PagePDEContentImpl final : public host::PagePDEContentTable {
 public:
-  explicit PagePDEContentImpl(PDModelImpl& model) : model_(model) {}
+  // `decodedLimit`: the most that one page's content streams may decode to,
+  // together; a page past it is refused.
+  explicit PagePDEContentImpl(PDModelImpl& model, std::uint64_t decodedLimit = kDefaultPageContentLimit)
+      : model_(model), decodedLimit_(decodedLimit) {}
 
   host::PDEContent AcquireContent(host::PDPage page, host::ExtensionID extension) override;
   void ReleaseContent(host::PDPage page, host::ExtensionID extension) override;
@@ -49,6 +52,7 @@ private:
   const std::map<QPDFObjGen, int>& StreamUsersOf(Document& doc);
 
   PDModelImpl& model_;
+  std::uint64_t decodedLimit_;
   std::unordered_map<const host::PDPageObject*, Entry> entries_;
   StreamUsers users_;
 };

@@ -20,7 +20,8 @@ EngineTables AddEngineTables(Host& host) {
   EngineTables tables;
   tables.pdModel = Add<PDModelImpl>(host, host::table_names::kPDModel, host.Atoms());
   tables.cos = Add<CosImpl>(host, host::table_names::kCos, *tables.pdModel);
-  tables.pageContent = Add<PagePDEContentImpl>(host, host::table_names::kPagePDEContent, *tables.pdModel);
+  tables.pageContent = Add<PagePDEContentImpl>(host, host::table_names::kPagePDEContent, *tables.pdModel,
+                                               host.Config().pageContentLimit);
   tables.editRead = Add<PDFEditReadImpl>(host, host::table_names::kPDFEditRead);
   tables.editWrite = Add<PDFEditWriteImpl>(host, host::table_names::kPDFEditWrite, *tables.pdModel);
   tables.batch = Add<BatchHost>(host, host::table_names::kBatch, host.Atoms());

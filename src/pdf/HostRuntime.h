@@ -5,6 +5,7 @@
 #include "host/Core.h"
 #include "host/HostTable.h"
 #include "pdf/AtomTable.h"
+#include "pdf/ContentLimit.h"
 
 #include <cstdint>
 #include <map>
@@ -29,6 +30,8 @@ struct HostConfig {
   std::map<std::string, host::TableVersion> offered = DefaultOffers();
   // Tables whose version AcroSupport cannot tell.
   std::set<std::string> unknownVersions;
+  // The most that the content streams of one page may decode to, together.
+  std::uint64_t pageContentLimit = kDefaultPageContentLimit;
 
   static std::map<std::string, host::TableVersion> DefaultOffers();
 };

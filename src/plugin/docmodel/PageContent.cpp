@@ -7,6 +7,7 @@
 #include "host/HostError.h"
 #include "shell/HostBinding.h"
 
+#include <string>
 #include <vector>
 
 using plugin::Cos;
@@ -115,6 +116,17 @@ std::optional<host::FixedMatrix> PatternMatrix(host::CosObj pattern) {
   return host::FixedMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
+void TellUser(const std::string& text) {
+  host::Guarded(
+      [&text] {
+        if (plugin::IsAcroViewBound()) {
+          plugin::AcroView().Alert(text);
+        }
+        return true;
+      },
+      false);
+}
+
 }  // namespace
 
 bool CAcrobatPage::AcquireContent() {
@@ -124,9 +136,14 @@ bool CAcrobatPage::AcquireContent() {
   if (contentAcquired_) {
     return true;
   }
-  content_ =
-      host::Guarded([this] { return plugin::PagePDEContent().AcquireContent(page_, plugin::Binding().extension); },
-                    static_cast<host::PDEContent>(nullptr));
+  try {
+    content_ = plugin::PagePDEContent().AcquireContent(page_, plugin::Binding().extension);
+  } catch (const std::exception& error) {
+    // The host's reason (which page, what is wrong with its content) is all
+    // that tells the user why the operation stopped there.
+    content_ = nullptr;
+    TellUser(error.what());
+  }
   contentAcquired_ = content_ != nullptr;
   return contentAcquired_;
 }
@@ -195,11 +212,18 @@ int CAcrobatPage::CollectClipsDeep(std::set<host::PDEElement>& clips) {
 
 int CAcrobatPage::GatherClips(std::set<host::PDEElement>& clips, bool deep) {
   clips.clear();
+  // Elements one after another under one clip share it: its items are
+  // gathered once, not once per element. (Only the previous element's clip is
+  // compared: a form's content, and its clips, go away once it was walked.)
+  host::PDEClip previous = nullptr;
   Walk(
       [&](const ElementVisit&, host::PDEElement element, int) {
         host::Guarded(
             [&] {
-              if (const host::PDEClip clip = PDFEditRead().GetClip(element)) {
+              const host::PDEClip clip = PDFEditRead().GetClip(element);
+              const bool again = clip == previous;
+              previous = clip;
+              if (clip != nullptr && !again) {
                 for (int i = 0, n = PDFEditRead().ClipNumElems(clip); i < n; ++i) {
                   clips.insert(PDFEditRead().ClipGetElem(clip, i));
                 }
