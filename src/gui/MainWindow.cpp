@@ -36,6 +36,25 @@ bool IsPdfUrl(const QUrl& url) {
   return url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
+// What the view shows first: the engine's pages, index for index, as commands
+// and tools address them. The file as it is on disk is the quickest picture,
+// but poppler takes the page count from the page tree's /Count where the
+// engine walks the kids; when the two disagree, or poppler cannot read the
+// tree, the view shows the engine's snapshot, whose tree it writes afresh.
+std::shared_ptr<const pdf::RenderSource> FirstSource(pdf::Document& document) {
+  if (!document.IsModified()) {
+    try {
+      auto source = pdf::RenderSource::FromFile(document.Path(), document.Password());
+      if (source->PageCount() == document.PageCount()) {
+        return source;
+      }
+    } catch (const host::HostError&) {
+      // The snapshot holds what the engine read.
+    }
+  }
+  return pdf::RenderSource::FromBytes(document.WriteSnapshot(), document.Password());
+}
+
 }  // namespace
 
 // The window as the host's document window handle.
@@ -71,11 +90,8 @@ MainWindow::MainWindow(DesktopHost& host, host::PDDoc doc)
     pdf::Document* document = host_.DocumentOf(doc_);
     shownRevision_ = document->Revision();
     try {
-      // The file as it is on disk is the quickest first picture; once the
-      // document changes the view shows snapshots of it.
-      pages_->SetSource(document->IsModified()
-                            ? pdf::RenderSource::FromBytes(document->WriteSnapshot(), document->Password())
-                            : pdf::RenderSource::FromFile(document->Path(), document->Password()));
+      // Once the document changes the view shows snapshots of it.
+      pages_->SetSource(FirstSource(*document));
     } catch (const host::HostError& e) {
       statusBar()->showMessage(tr("The pages cannot be shown: %1").arg(QString::fromStdString(e.what())));
     }

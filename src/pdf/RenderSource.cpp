@@ -6,6 +6,12 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace pdf {
 
@@ -37,9 +46,296 @@ int Degrees(poppler::page::orientation_enum orientation) {
   return 0;
 }
 
+bool IsName(QPDFObjectHandle object, const char* name) {
+  return object.isName() && object.getName() == name;
+}
+
+double Pixels(QPDFObjectHandle image) {
+  QPDFObjectHandle width = image.getDict().getKey("/Width");
+  QPDFObjectHandle height = image.getDict().getKey("/Height");
+  if (!width.isNumber() || !height.isNumber()) {
+    return 0;
+  }
+  return std::max(width.getNumericValue(), 0.0) * std::max(height.getNumericValue(), 0.0);
+}
+
+// The entries of dictionary[key] when that is a dictionary.
+std::map<std::string, QPDFObjectHandle> Entries(QPDFObjectHandle dictionary, const char* key) {
+  QPDFObjectHandle entries = dictionary.getKey(key);
+  return entries.isDictionary() ? entries.getDictAsMap() : std::map<std::string, QPDFObjectHandle>();
+}
+
+// Every image a page may draw, each once with its masks: through its
+// resources and the forms, tiling patterns, Type 3 fonts and soft-mask groups
+// they name, and through its annotations' appearances.
+std::vector<QPDFObjectHandle> ImagesOf(QPDFPageObjectHelper page) {
+  std::vector<QPDFObjectHandle> images;
+  std::vector<QPDFObjectHandle> resources{page.getAttribute("/Resources", false)};
+  std::set<QPDFObjGen> seen;
+  const auto firstVisit = [&seen](QPDFObjectHandle object) {
+    return !object.isIndirect() || seen.insert(object.getObjGen()).second;
+  };
+  const auto addForm = [&](QPDFObjectHandle form) {
+    if (form.isStream() && firstVisit(form)) {
+      resources.push_back(form.getDict().getKey("/Resources"));
+    }
+  };
+  const auto addImage = [&](QPDFObjectHandle image) {
+    if (image.isStream() && firstVisit(image)) {
+      images.push_back(image);
+      for (const char* key : {"/SMask", "/Mask"}) {
+        QPDFObjectHandle mask = image.getDict().getKey(key);
+        if (mask.isStream() && firstVisit(mask)) {
+          images.push_back(mask);
+        }
+      }
+    }
+  };
+
+  QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+  for (QPDFObjectHandle annot : annots.isArray() ? annots.getArrayAsVector() : std::vector<QPDFObjectHandle>()) {
+    QPDFObjectHandle appearances = annot.isDictionary() ? annot.getKey("/AP") : QPDFObjectHandle::newNull();
+    if (!appearances.isDictionary()) {
+      continue;
+    }
+    for (const char* kind : {"/N", "/R", "/D"}) {
+      QPDFObjectHandle appearance = appearances.getKey(kind);
+      if (appearance.isStream()) {
+        addForm(appearance);
+      } else if (appearance.isDictionary()) {
+        for (const auto& [state, form] : appearance.getDictAsMap()) {
+          addForm(form);
+        }
+      }
+    }
+  }
+
+  while (!resources.empty()) {
+    QPDFObjectHandle dictionary = resources.back();
+    resources.pop_back();
+    if (!dictionary.isDictionary() || !firstVisit(dictionary)) {
+      continue;
+    }
+    for (auto& [name, xobject] : Entries(dictionary, "/XObject")) {
+      QPDFObjectHandle subtype = xobject.isStream() ? xobject.getDict().getKey("/Subtype") : xobject;
+      if (IsName(subtype, "/Image")) {
+        addImage(xobject);
+      } else if (IsName(subtype, "/Form")) {
+        addForm(xobject);
+      }
+    }
+    for (auto& [name, pattern] : Entries(dictionary, "/Pattern")) {
+      addForm(pattern);
+    }
+    for (auto& [name, font] : Entries(dictionary, "/Font")) {
+      if (font.isDictionary() && IsName(font.getKey("/Subtype"), "/Type3")) {
+        resources.push_back(font.getKey("/Resources"));
+      }
+    }
+    for (auto& [name, state] : Entries(dictionary, "/ExtGState")) {
+      QPDFObjectHandle softMask = state.isDictionary() ? state.getKey("/SMask") : state;
+      if (softMask.isDictionary()) {
+        addForm(softMask.getKey("/G"));
+      }
+    }
+  }
+  return images;
+}
+
+// Makes an image one grey pixel, masks and decoding gone: what poppler draws
+// in its place costs nothing and shows where the image is.
+void ReplaceByGreyPixel(QPDFObjectHandle image) {
+  image.replaceStreamData(std::string(1, '\xc0'), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  QPDFObjectHandle dictionary = image.getDict();
+  for (const char* key : {"/SMask", "/Mask", "/Decode", "/ImageMask", "/SMaskInData", "/Alternates"}) {
+    dictionary.removeKey(key);
+  }
+  dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(1));
+  dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(1));
+  dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+  dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+}
+
 }  // namespace
 
-RenderSource::RenderSource(Key, std::string bytes) : bytes_(std::move(bytes)) {}
+// The image budget of each page, checked on its first render through qpdf
+// reading the same bytes as poppler.
+class RenderSource::ImageBudget {
+public:
+  ImageBudget(const std::string& bytes, const std::optional<std::string>& password, int pageCount)
+      : pageCount_(pageCount) {
+    try {
+      objects_.setSuppressWarnings(true);
+      objects_.processMemoryFile("the document", bytes.data(), bytes.size(), password ? password->c_str() : nullptr);
+      readable_ = true;
+    } catch (const std::exception&) {
+      // poppler reads what qpdf does not: its pages render as they are.
+    }
+  }
+
+  // Page `index` alone with grey stand-ins for its largest images, as poppler
+  // reads it; nullptr when the page's images are within the budget. Raises
+  // kErrGeneral when they are not and no copy could be made.
+  const poppler::document* StandInFor(int index) {
+    const auto [verdict, first] = verdicts_.try_emplace(index);
+    if (first && readable_) {
+      Judge(index, verdict->second);
+    }
+    if (!verdict->second.overBudget) {
+      return nullptr;
+    }
+    if (!verdict->second.document) {
+      throw host::HostError(host::kErrGeneral, "page " + std::to_string(index + 1) +
+                                                   " cannot be displayed: its images are too large to render");
+    }
+    return verdict->second.document.get();
+  }
+
+private:
+  struct Verdict {
+    bool overBudget = false;
+    std::string bytes;  // the stand-in page, which the document reads from
+    std::unique_ptr<poppler::document> document;
+  };
+  using Images = std::vector<std::pair<double, QPDFObjectHandle>>;  // pixels, image
+
+  static bool IsPage(QPDFObjectHandle kid) {
+    return kid.isDictionary() && (IsName(kid.getKey("/Type"), "/Page") || !kid.hasKey("/Kids"));
+  }
+
+  // The page found the way a reader looking for one page finds it: down the
+  // tree, skipping the subtrees before it by their /Count, so that only a few
+  // objects are read (qpdf reads some tens of thousands a second). A null
+  // handle where the counts do not lead to a page.
+  QPDFObjectHandle Descend(int index) {
+    QPDFObjectHandle node = objects_.getRoot().getKey("/Pages");
+    std::set<QPDFObjGen> visited;
+    int skip = index;
+    while (node.isDictionary() && (!node.isIndirect() || visited.insert(node.getObjGen()).second)) {
+      QPDFObjectHandle kids = node.getKey("/Kids");
+      QPDFObjectHandle count = node.getKey("/Count");
+      if (!kids.isArray()) {
+        break;
+      }
+      // A node counting as many pages as it has kids holds pages only (a
+      // flat tree, as the engine writes it): the page is the kid at its place.
+      if (count.isInteger() && count.getIntValue() == kids.getArrayNItems() && skip < kids.getArrayNItems()) {
+        QPDFObjectHandle kid = kids.getArrayItem(skip);
+        if (IsPage(kid)) {
+          return kid;
+        }
+      }
+      QPDFObjectHandle below;
+      for (QPDFObjectHandle kid : kids.getArrayAsVector()) {
+        if (IsPage(kid)) {
+          if (skip-- == 0) {
+            return kid;
+          }
+          continue;
+        }
+        QPDFObjectHandle kidCount = kid.isDictionary() ? kid.getKey("/Count") : QPDFObjectHandle::newNull();
+        if (!kidCount.isInteger() || kidCount.getIntValue() < 0) {
+          continue;
+        }
+        if (skip < kidCount.getIntValue()) {
+          below = kid;
+          break;
+        }
+        skip -= kidCount.getIntValueAsInt();
+      }
+      node = below;
+    }
+    return {};
+  }
+
+  static Images ImagesWithPixels(QPDFObjectHandle page, double& total) {
+    Images images;
+    total = 0;
+    for (QPDFObjectHandle& image : ImagesOf(page)) {
+      images.emplace_back(Pixels(image), std::move(image));
+      total += images.back().first;
+    }
+    return images;
+  }
+
+  void Judge(int index, Verdict& verdict) {
+    QPDFObjectHandle page;
+    Images images;
+    double total = 0;
+    try {
+      page = Descend(index);
+      if (page.isInitialized()) {
+        images = ImagesWithPixels(page, total);
+        if (total <= kMaxImagePixels) {
+          return;
+        }
+      }
+      // Over the budget, or the counts lead nowhere: the page poppler renders
+      // is the index-th of the whole tree, kids in order, which the copy below
+      // reads anyway.
+      const std::vector<QPDFObjectHandle>& all = objects_.getAllPages();
+      if (static_cast<int>(all.size()) != pageCount_) {
+        // Which page poppler means is unknown. The one the counts lead to is
+        // too large to render as it is (or there is none: nothing is known).
+        verdict.overBudget = page.isInitialized();
+        return;
+      }
+      if (!page.isInitialized() || all[static_cast<std::size_t>(index)].getObjGen() != page.getObjGen()) {
+        page = all[static_cast<std::size_t>(index)];
+        images = ImagesWithPixels(page, total);
+      }
+    } catch (const std::exception&) {
+      // Objects qpdf cannot read: poppler renders the page as it finds it.
+      return;
+    }
+    verdict.overBudget = total > kMaxImagePixels;
+    if (verdict.overBudget) {
+      verdict.document = StandIn(page, std::move(images), total, verdict.bytes);
+    }
+  }
+
+  // poppler's document of the page alone, its largest images replaced until
+  // the rest fit the budget; nullptr when it cannot be made. Only the page is
+  // copied, so that writing it costs what the page holds; links to other
+  // pages become nulls, which poppler ignores. The images are replaced in the
+  // copy: other pages share them as they are.
+  static std::unique_ptr<poppler::document> StandIn(QPDFObjectHandle page, Images images, double total,
+                                                    std::string& bytes) {
+    try {
+      QPDF single;
+      single.emptyPDF();
+      QPDFPageDocumentHelper(single).addPage(QPDFPageObjectHelper(page), false);
+      std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (auto& [pixels, image] : images) {
+        if (total <= kMaxImagePixels) {
+          break;
+        }
+        total -= pixels;
+        // The copy the copied page already refers to.
+        ReplaceByGreyPixel(single.copyForeignObject(image));
+      }
+      Pl_String output("stand-in page", nullptr, bytes);
+      QPDFWriter writer(single);
+      writer.setOutputPipeline(&output);
+      writer.setObjectStreamMode(qpdf_o_disable);
+      writer.setDecodeLevel(qpdf_dl_none);
+      writer.write();
+      std::unique_ptr<poppler::document> document(
+          poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+      return document && document->pages() == 1 ? std::move(document) : nullptr;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+
+  int pageCount_;
+  QPDF objects_;
+  bool readable_ = false;
+  std::unordered_map<int, Verdict> verdicts_;
+};
+
+RenderSource::RenderSource(Key, std::string bytes, std::optional<std::string> password)
+    : bytes_(std::move(bytes)), password_(std::move(password)) {}
 
 RenderSource::~RenderSource() = default;
 
@@ -65,7 +361,7 @@ std::shared_ptr<RenderSource> RenderSource::FromBytes(std::string bytes, const s
 
 std::shared_ptr<RenderSource> RenderSource::Load(std::string bytes, const std::optional<std::string>& password,
                                                  const std::string& name) {
-  auto source = std::make_shared<RenderSource>(Key{}, std::move(bytes));
+  auto source = std::make_shared<RenderSource>(Key{}, std::move(bytes), password);
   const std::string& data = source->bytes_;
   const std::string pass = password.value_or("");
   // poppler reads the buffer in place; it lives in the source beside the document.
@@ -130,7 +426,13 @@ Raster RenderSource::RenderPart(int index, double scale, int x, int y, int width
 }
 
 Raster RenderSource::Render(int index, double scale, int x, int y, int width, int height) const {
-  const std::unique_ptr<poppler::page> page(document_->create_page(index));
+  if (!imageBudget_) {
+    imageBudget_ = std::make_unique<ImageBudget>(bytes_, password_, PageCount());
+  }
+  // A page with huge images goes to poppler with stand-ins for them.
+  const poppler::document* standIn = imageBudget_->StandInFor(index);
+  const std::unique_ptr<poppler::page> page(standIn != nullptr ? standIn->create_page(0)
+                                                               : document_->create_page(index));
   poppler::page_renderer renderer;
   renderer.set_paper_color(0xffffffff);
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);

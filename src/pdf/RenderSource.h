@@ -38,9 +38,9 @@ struct Raster {
 // taking a new snapshot (Document::WriteSnapshot), never by changing this one.
 //
 // Threads: PageCount and Geometry may be called from any thread. RenderPage
-// calls on one source must come from one thread at a time (poppler keeps
-// per-document parsing state); the page view serialises them on its single
-// render thread.
+// and RenderPart calls on one source must come from one thread at a time
+// (poppler and qpdf keep per-document parsing state); the page view
+// serialises them on its single render thread.
 class RenderSource {
 public:
   // Raise host::HostError (kErrFileOpen, kErrBadPassword or kErrBadPdf) with a
@@ -64,10 +64,18 @@ public:
   // lower scale and the part they show with RenderPart.
   static constexpr double kMaxPixels = 16.0 * 1024 * 1024;
 
+  // The most image pixels one page is rendered with (about a second's work).
+  // poppler reads and converts every pixel of an image however small it is
+  // drawn, a few nanoseconds each, so a 100000 x 100000 image held the
+  // renderer for minutes. Beyond this, a page's largest images are drawn as
+  // flat grey stand-ins, the rest of the page as it is.
+  static constexpr double kMaxImagePixels = 16 * kMaxPixels;
+
   // The page at `scale` device pixels per point on white paper, anti-aliased,
   // its rotation applied; the size is the displayed size times scale, rounded.
   // Raises kErrBadParameter for a bad index, a scale that is not positive or a
-  // raster over kMaxPixels, kErrGeneral when poppler fails.
+  // raster over kMaxPixels, kErrGeneral when poppler fails (or a page over
+  // kMaxImagePixels cannot be given stand-ins).
   Raster RenderPage(int index, double scale) const;
   // The part of that same raster at (x, y) with the given size, clipped to the
   // page: how a view far zoomed in shows what is on screen at full sharpness.
@@ -78,17 +86,24 @@ private:
   struct Key {};  // lets only the factories construct
 
 public:
-  RenderSource(Key, std::string bytes);
+  RenderSource(Key, std::string bytes, std::optional<std::string> password);
 
 private:
+  class ImageBudget;
+
   Raster Render(int index, double scale, int x, int y, int width, int height) const;
   static std::shared_ptr<RenderSource> Load(std::string bytes, const std::optional<std::string>& password,
                                             const std::string& name);
 
-  // poppler reads from this buffer for the life of the document.
+  // poppler and qpdf read from this buffer for the life of the source.
   std::string bytes_;
+  std::optional<std::string> password_;
   std::unique_ptr<poppler::document> document_;
   std::vector<PageGeometry> geometry_;
+
+  // Made by the first render; touched only by rendering (one thread at a
+  // time).
+  mutable std::unique_ptr<ImageBudget> imageBudget_;
 };
 
 }  // namespace pdf

@@ -10,7 +10,9 @@
 #include "gui/PageView.h"
 #include "gui/PluginUi.h"
 #include "gui/ToolSurface.h"
+#include "host/HostError.h"
 #include "pdf/Document.h"
+#include "pdf/RenderSource.h"
 #include "pdf/UiModel.h"
 #include "support/TestPaths.h"
 
@@ -37,15 +39,19 @@ namespace fs = std::filesystem;
 // Page i of the colour fixture is filled with kColours[i].
 const QColor kColours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
 
-fs::path ColourPages(const fs::path& dir) {
+fixtures::Document ColourDocument() {
   fixtures::Document doc;
   for (const QColor& c : kColours) {
     doc.AddPage(fixtures::kLetter)
         .Content(
             QStringLiteral("%1 %2 %3 rg 0 0 612 792 re f").arg(c.redF()).arg(c.greenF()).arg(c.blueF()).toStdString());
   }
+  return doc;
+}
+
+fs::path ColourPages(const fs::path& dir) {
   const fs::path path = dir / "colours.pdf";
-  doc.Write(path);
+  ColourDocument().Write(path);
   return path;
 }
 
@@ -500,6 +506,71 @@ private slots:
     QCOMPARE(saved->PageCount(), 3);
     window->close();
     QTRY_VERIFY(!guard);
+  }
+
+  void aPageTreeWithAWrongCountShowsEveryPageTheEngineReads_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << 0;
+    QTest::newRow("fewer") << 2;
+    QTest::newRow("more") << 7;
+  }
+
+  // poppler believes the tree's /Count; the engine, and so the plug-in's
+  // commands, walk its three kids.
+  void aPageTreeWithAWrongCountShowsEveryPageTheEngineReads() {
+    QFETCH(int, count);
+    fixtures::Document doc = ColourDocument();
+    doc.Qpdf().getRoot().getKey("/Pages").replaceKey("/Count", QPDFObjectHandle::newInteger(count));
+    const fs::path path = dir_ / ("count-" + std::to_string(count) + ".pdf");
+    doc.Write(path);
+    try {
+      QVERIFY(pdf::RenderSource::FromFile(path.string(), std::nullopt)->PageCount() != 3);
+    } catch (const host::HostError&) {
+      // Pages poppler counts but cannot find: it does not read the file at all.
+    }
+
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(window != nullptr);
+    QCOMPARE(host.PDModel().GetNumPages(window->Doc()), 3);
+    QCOMPARE(window->Pages()->PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+      QVERIFY2(Near(ShownColour(*window->Pages(), page), kColours[page]), qPrintable(QString::number(page)));
+    }
+  }
+
+  // poppler reads every pixel of an image however small it is drawn; a page
+  // with a 100000 x 100000 one held the renderer for minutes, and the pages
+  // after it with it.
+  void aPageWithAHugeImageLetsTheOthersShowAndShowsAStandInForIt() {
+    fixtures::Document doc = ColourDocument();
+    const QPDFObjectHandle huge =
+        doc.Stream(std::string(3000, '\0'),
+                   "<< /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB "
+                   "/BitsPerComponent 8 >>");
+    doc.PageAt(0).XObject("Huge", huge).Content("q 412 0 0 592 100 100 cm /Huge Do Q");
+    const fs::path path = dir_ / "huge-image.pdf";
+    doc.Write(path);
+
+    gui::DesktopHost host;
+    QPointer<gui::MainWindow> window = host.OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(window != nullptr);
+    gui::PageView& view = *window->Pages();
+    QCOMPARE(view.PageCount(), 3);
+    for (int page : {1, 2}) {
+      QVERIFY2(Near(ShownColour(view, page), kColours[page]), qPrintable(QString::number(page)));
+    }
+    // The first page: its red paper around a grey stand-in for the image.
+    view.GoToPage(0);
+    const QRect page = view.PageRect(0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Near(view.viewport()->grab().toImage().pixelColor(page.center()), QColor(0xc0, 0xc0, 0xc0)), 30000);
+    const QImage shot = view.viewport()->grab().toImage();
+    QVERIFY(Near(shot.pixelColor(page.topLeft() + QPoint(5, 5)), kColours[0]));
+
+    // The window closes at once: no render holds it.
+    window->close();
+    QTRY_VERIFY(!window);
   }
 
   void droppedFilesOpenInWindowsOfTheirOwn() {

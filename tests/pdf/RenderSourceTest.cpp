@@ -136,6 +136,124 @@ TEST(RenderSource, APartIsThatPieceOfTheWholePageClippedToThePage) {
   EXPECT_THROW(source->RenderPart(1, scale, 0, 0, 10, 10), host::HostError);
 }
 
+// A 100000 x 100000 RGB image whose stream holds a few zero bytes: poppler
+// would read it sample by sample for minutes.
+QPDFObjectHandle HugeImage(fixtures::Document& doc) {
+  return doc.Stream(std::string(3000, '\0'),
+                    "<< /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB "
+                    "/BitsPerComponent 8 >>");
+}
+
+TEST(RenderSource, ImagesOverThePixelBudgetAreDrawnAsGreyStandInsAndTheRestOfThePageAsItIs) {
+  fixtures::Document doc;
+  const QPDFObjectHandle huge = HugeImage(doc);
+  std::string redSamples;
+  for (int i = 0; i < 4; ++i) {
+    redSamples += std::string("\xff\0\0", 3);
+  }
+  const QPDFObjectHandle red = doc.RgbImage(2, 2, redSamples);
+  const auto drawingHuge = [&doc, &huge](fixtures::Rect bbox, std::string_view content) {
+    QPDFObjectHandle resources = fixtures::Document::Parse("<< /XObject << >> >>");
+    resources.getKey("/XObject").replaceKey("/Huge", huge);
+    return doc.Form(bbox, content, resources);
+  };
+  // The huge image covers (100, 100)-(300, 300) on each page, reached in a
+  // different way: straight from the page, through a form (on a turned page)
+  // and through an annotation's appearance. Beside it a small red image and a
+  // black square are drawn as they are.
+  const std::string beside = "q 100 0 0 100 400 100 cm /Red Do Q 0 g 400 400 100 100 re f";
+  doc.AddPage(fixtures::kLetter)
+      .XObject("Huge", huge)
+      .XObject("Red", red)
+      .Content("q 200 0 0 200 100 100 cm /Huge Do Q " + beside);
+  doc.AddPage(fixtures::kLetter)
+      .Rotate(90)
+      .XObject("Form", drawingHuge({0, 0, 1, 1}, "/Huge Do"))
+      .XObject("Red", red)
+      .Content("q 200 0 0 200 100 100 cm /Form Do Q " + beside);
+  QPDFObjectHandle annotation = fixtures::Document::Parse("<< /Subtype /Square /Rect [100 100 300 300] /F 4 >>");
+  annotation.replaceKey("/AP", fixtures::Document::Parse("<< >>"));
+  annotation.getKey("/AP").replaceKey("/N", drawingHuge({0, 0, 200, 200}, "200 0 0 200 0 0 cm /Huge Do"));
+  doc.AddPage(fixtures::kLetter).XObject("Red", red).Content(beside).Annotate(annotation);
+  const auto source = pdf::RenderSource::FromBytes(doc.WriteToString());
+
+  const double scale = 0.5;
+  for (int index = 0; index < source->PageCount(); ++index) {
+    SCOPED_TRACE("page " + std::to_string(index + 1));
+    const pdf::Raster raster = source->RenderPage(index, scale);
+    const pdf::PageGeometry& page = source->Geometry(index);
+    ASSERT_EQ(raster.width, std::lround(page.DisplayWidth() * scale));
+    ASSERT_EQ(raster.height, std::lround(page.DisplayHeight() * scale));
+    // Raster position of a point in user space.
+    const auto at = [&](double x, double y) {
+      return page.rotation == 90 ? PixelAt(raster, static_cast<int>(y * scale), static_cast<int>(x * scale))
+                                 : PixelAt(raster, static_cast<int>(x * scale), static_cast<int>((792 - y) * scale));
+    };
+    EXPECT_EQ(at(200, 200), 0xffc0c0c0U) << "the stand-in";
+    EXPECT_EQ(at(450, 150), 0xffff0000U) << "the small image";
+    EXPECT_EQ(at(450, 450), 0xff000000U) << "the square";
+    EXPECT_EQ(at(50, 50), 0xffffffffU) << "the paper";
+  }
+  // A part of the page is a part of the same picture.
+  const pdf::Raster part = source->RenderPart(0, scale, 90, 290, 20, 20);
+  EXPECT_EQ(PixelAt(part, 10, 10), 0xffc0c0c0U);
+}
+
+// Four pages, each with a square at its own place, under two nodes; the
+// second node passes the huge image down to its pages, and its first page
+// draws it. The first node counts `firstCount` pages; it has two.
+std::shared_ptr<pdf::RenderSource> NestedTreeWithHugeImage(int firstCount) {
+  fixtures::Document doc;
+  for (int i = 0; i < 4; ++i) {
+    const std::string square = "0 g " + std::to_string(100 + 100 * i) + " 500 50 50 re f";
+    doc.AddPage(fixtures::kLetter).Content(i == 2 ? "q 200 0 0 200 100 100 cm /Huge Do Q " + square : square);
+  }
+  QPDF& qpdf = doc.Qpdf();
+  QPDFObjectHandle root = qpdf.getRoot().getKey("/Pages");
+  const std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
+  std::vector<QPDFObjectHandle> nodes;
+  for (int n = 0; n < 2; ++n) {
+    QPDFObjectHandle node = doc.Indirect(fixtures::Document::Parse("<< /Type /Pages /Kids [] >>"));
+    node.replaceKey("/Parent", root);
+    node.replaceKey("/Count", QPDFObjectHandle::newInteger(n == 0 ? firstCount : 2));
+    for (const QPDFObjectHandle& page : {pages[2 * n], pages[2 * n + 1]}) {
+      QPDFObjectHandle kid = page;
+      kid.replaceKey("/Parent", node);
+      if (n == 1) {
+        kid.removeKey("/Resources");
+      }
+      node.getKey("/Kids").appendItem(kid);
+    }
+    nodes.push_back(node);
+  }
+  QPDFObjectHandle inherited = fixtures::Document::Parse("<< /XObject << >> >>");
+  inherited.getKey("/XObject").replaceKey("/Huge", HugeImage(doc));
+  nodes[1].replaceKey("/Resources", inherited);
+  root.replaceKey("/Kids", QPDFObjectHandle::newArray(nodes));
+  return pdf::RenderSource::FromBytes(doc.WriteToString());
+}
+
+TEST(RenderSource, StandInsAreOfTheRightPageOfANestedTreeWithInheritedResources) {
+  // poppler walks the kids whatever the nodes count.
+  for (const int firstCount : {2, 1}) {
+    SCOPED_TRACE("first node counting " + std::to_string(firstCount));
+    const auto source = NestedTreeWithHugeImage(firstCount);
+    ASSERT_EQ(source->PageCount(), 4);
+    const double scale = 0.5;
+    for (int index = 0; index < 4; ++index) {
+      SCOPED_TRACE("page " + std::to_string(index + 1));
+      const pdf::Raster raster = source->RenderPage(index, scale);
+      const auto at = [&](double x, double y) {
+        return PixelAt(raster, static_cast<int>(x * scale), static_cast<int>((792 - y) * scale));
+      };
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(at(125 + 100 * i, 525), i == index ? 0xff000000U : 0xffffffffU) << "square " << i + 1;
+      }
+      EXPECT_EQ(at(200, 200), index == 2 ? 0xffc0c0c0U : 0xffffffffU);
+    }
+  }
+}
+
 TEST(RenderSource, LoadFailuresNameTheProblem) {
   const fs::path dir = testing_support::TestOutputDir("RenderSource.LoadFailures");
   const fs::path garbage = dir / "garbage.pdf";
