@@ -36,13 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
@@ -271,23 +264,24 @@ TEST_F(OutputTarget, DashWritesThePdfToStandardOutput) {
   Leaforax child({"run", "reverse-pages", input_.string(), "-o", "-"}, dir_ / "stdout.bin", dir_ / "stderr.txt");
   const int status = child.Wait();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << DescribeStatus(status) << ": " << Bytes(dir_ / "stderr.txt");
+      << DescribeStatus(status) << ": " << testing_support::FileBytes(dir_ / "stderr.txt");
 
-  const std::string pdf = Bytes(dir_ / "stdout.bin");
+  const std::string pdf = testing_support::FileBytes(dir_ / "stdout.bin");
   QPDF qpdf;
   qpdf.processMemoryFile("standard output", pdf.data(), pdf.size());
   EXPECT_EQ(Pages(qpdf), Reversed(Pages(input_)));
-  EXPECT_EQ(Bytes(dir_ / "stderr.txt"), "leaforax: wrote to standard output\n");
+  EXPECT_EQ(testing_support::FileBytes(dir_ / "stderr.txt"), "leaforax: wrote to standard output\n");
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"in.pdf", "stderr.txt", "stdout.bin"}));
 }
 
 TEST_F(OutputTarget, StandardOutputOntoTheInputIsRefused) {
-  const std::string before = Bytes(input_);
+  const std::string before = testing_support::FileBytes(input_);
   Leaforax child({"run", "reverse-pages", input_.string(), "-o", "-"}, input_, dir_ / "stderr.txt", {}, O_APPEND);
   const int status = child.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << DescribeStatus(status);
-  EXPECT_NE(Bytes(dir_ / "stderr.txt").find("must not be the input"), std::string::npos) << Bytes(dir_ / "stderr.txt");
-  EXPECT_EQ(Bytes(input_), before);
+  EXPECT_NE(testing_support::FileBytes(dir_ / "stderr.txt").find("must not be the input"), std::string::npos)
+      << testing_support::FileBytes(dir_ / "stderr.txt");
+  EXPECT_EQ(testing_support::FileBytes(input_), before);
 }
 
 // A document whose saving takes a while: a page with a large image stored
@@ -342,7 +336,7 @@ TEST_P(InterruptedRun, LeavesNoPartialFileAndDiesOfTheSignal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_FALSE(child.Ended()) << "the run ended before it was interrupted: " << DescribeStatus(child.Wait()) << ": "
-                              << Bytes(dir / "stderr.txt");
+                              << testing_support::FileBytes(dir / "stderr.txt");
   ASSERT_TRUE(writing()) << "no temporary file appeared";
   ASSERT_EQ(::kill(child.Pid(), interrupt.signal), 0);
   const int status = child.Wait();

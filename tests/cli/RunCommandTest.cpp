@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // Each page's media box, rotation and decoded content, in order: what the
 // operations change.
 std::vector<std::string> Pages(const fs::path& file) {
@@ -136,14 +129,14 @@ TEST_F(RunCommand, RefusalsNameTheProblemAndWriteNothing) {
        "Ending page number (13) is greater than number of pages in the document (4).\nPlease enter a valid page "
        "number."},
   };
-  const std::string before = Bytes(inputs_[0]);
+  const std::string before = testing_support::FileBytes(inputs_[0]);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(Run(c.arguments, c.output, c.operation), c.status);
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
     EXPECT_FALSE(fs::exists(out));
   }
-  EXPECT_EQ(Bytes(inputs_[0]), before) << "the input is never changed";
+  EXPECT_EQ(testing_support::FileBytes(inputs_[0]), before) << "the input is never changed";
 }
 
 // Objects qpdf cannot read as the file holds them would be written as null or
@@ -221,7 +214,7 @@ TEST_F(RunCommand, RepairedInputIsSaidButStillWritten) {
   std::vector<std::string> objects = fixtures::RawThreePages();
   const fs::path good = dir_ / "good.pdf";
   fixtures::WriteRawPdf(good, objects);
-  std::string bytes = Bytes(good);
+  std::string bytes = testing_support::FileBytes(good);
   bytes.replace(bytes.rfind("startxref\n") + 10, 3, "999");
   const fs::path damaged = dir_ / "damaged.pdf";
   std::ofstream(damaged, std::ios::binary) << bytes;

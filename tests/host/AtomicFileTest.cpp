@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(AtomicFile, ReplacesOnlyOnCommitAndKeepsPermissions) {
   const auto dir = testing_support::TestOutputDir("atomic-file");
   const auto target = dir / "out.txt";
@@ -33,15 +26,15 @@ TEST(AtomicFile, ReplacesOnlyOnCommitAndKeepsPermissions) {
   {
     host::AtomicFile file(target);
     std::ofstream(file.TempPath()) << "half-writ";
-    EXPECT_EQ(Read(target), "old") << "nothing changes before Commit";
+    EXPECT_EQ(testing_support::FileBytes(target), "old") << "nothing changes before Commit";
   }
-  EXPECT_EQ(Read(target), "old") << "an abandoned write leaves the old file";
+  EXPECT_EQ(testing_support::FileBytes(target), "old") << "an abandoned write leaves the old file";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "and no temporary file";
 
   host::AtomicFile file(target);
   std::ofstream(file.TempPath()) << "new";
   file.Commit();
-  EXPECT_EQ(Read(target), "new");
+  EXPECT_EQ(testing_support::FileBytes(target), "new");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -108,9 +101,9 @@ TEST(AtomicFile, SymbolicLinksAreFollowedToTheFileTheyLeadToAndStayLinks) {
   for (const char* link : {"first", "second", "dangling"}) {
     EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
   }
-  EXPECT_EQ(Read(dir / "real" / "doc.txt"), "new");
+  EXPECT_EQ(testing_support::FileBytes(dir / "real" / "doc.txt"), "new");
   EXPECT_EQ(Mode(dir / "real" / "doc.txt"), 0640u);
-  EXPECT_EQ(Read(dir / "real" / "new.txt"), "created");
+  EXPECT_EQ(testing_support::FileBytes(dir / "real" / "new.txt"), "created");
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling", "first", "real", "second"}));
   EXPECT_EQ(Entries(dir / "real"), (std::vector<std::string>{"doc.txt", "new.txt"}));
 }

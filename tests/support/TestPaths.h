@@ -25,6 +25,9 @@ std::string CorpusTestName(const std::string& file);
 // keeping the suites to seconds.
 std::vector<int> SpreadPages(int count);
 
+// The whole content of a file; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& file);
+
 // A fresh, empty folder for one test's output under $LEAFORAX_TEST_OUTPUT, inside
 // a folder named after the running test.
 std::filesystem::path TestOutputDir(const std::string& name);
