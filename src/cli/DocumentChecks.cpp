@@ -1,6 +1,6 @@
 #include "cli/DocumentChecks.h"
 
-#include "cli/Operations.h"
+#include "batch/CommandDeclarations.h"
 #include "host/ASTypes.h"
 #include "host/PDModel.h"
 #include "pdf/Document.h"
@@ -75,7 +75,7 @@ std::optional<std::string> DamageProblem(const pdf::Document& doc) {
 }
 
 std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc,
-                                                 const Operation& operation) {
+                                                 const CommandDeclaration& operation) {
   // The same request the menu commands' pre-check makes.
   if (model.PermRequest(doc, host::kPermObjDoc, host::kPermOprModify) != 0) {
     return std::string(kNoEditing) + " (give the owner password with --password-file)";
@@ -87,7 +87,7 @@ std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host
   return std::nullopt;
 }
 
-std::optional<std::string> GeometryProblem(pdf::Document& doc, const Operation& operation,
+std::optional<std::string> GeometryProblem(pdf::Document& doc, const CommandDeclaration& operation,
                                            const OperationSettings& settings) {
   if (!operation.usesPageGeometry) {
     return std::nullopt;

@@ -12,13 +12,13 @@
 
 struct OperationSettings;
 
+struct CommandDeclaration;
+
 namespace pdf {
 class Document;
 }  // namespace pdf
 
 namespace cli {
-
-struct Operation;
 
 // Objects of the file that a save would lose or alter: the first, by page.
 std::optional<std::string> DamageProblem(const pdf::Document& doc);
@@ -27,11 +27,11 @@ std::optional<std::string> DamageProblem(const pdf::Document& doc);
 // for one that moves pages the permission to assemble them; the owner password
 // grants both.
 std::optional<std::string> EditPermissionProblem(host::PDModelTable& model, host::PDDoc doc,
-                                                 const Operation& operation);
+                                                 const CommandDeclaration& operation);
 
 // Page boxes, and for the operation the arithmetic its settings ask of them,
 // beyond what page geometry can hold (16.16 fixed point: about ±32767 points).
-std::optional<std::string> GeometryProblem(pdf::Document& doc, const Operation& operation,
+std::optional<std::string> GeometryProblem(pdf::Document& doc, const CommandDeclaration& operation,
                                            const OperationSettings& settings);
 
 // The selection as the command line can honour it: no current page, and a

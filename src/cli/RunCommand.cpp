@@ -1,8 +1,8 @@
 #include "cli/RunCommand.h"
 
+#include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
 #include "cli/InfoCommand.h"
-#include "cli/Operations.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgressBar.h"
 #include "host/HostError.h"
@@ -105,11 +105,11 @@ host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const st
 // The checks every document passes before operations change it: nothing it
 // holds may be lost by the save, and its security must permit what each does.
 // Says what qpdf repaired. Returns the exit status that refuses, or 0.
-int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const Operation*>& operations,
+int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const CommandDeclaration*>& operations,
                   const std::string& path, bool quiet, std::ostream& err) {
   const pdf::Document& doc = *host.DocumentOf(handle);
   std::optional<std::string> problem = DamageProblem(doc);
-  for (const Operation* operation : operations) {
+  for (const CommandDeclaration* operation : operations) {
     if (!problem && operation != nullptr) {
       problem = EditPermissionProblem(host.PDModel(), handle, *operation);
     }
@@ -143,8 +143,8 @@ struct OpenDocument {
 void PrintOperations(std::ostream& out) {
   const std::vector<SettingKeyInfo> keys = ListSettingKeys();
   out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
-  for (const Operation& operation : Operations()) {
-    out << "\n  " << operation.name << "  (" << operation.batchName << ")\n";
+  for (const CommandDeclaration& operation : CommandDeclarations()) {
+    out << "\n  " << operation.runName << "  (" << operation.batchName << ")\n";
     out << "    " << operation.title << ": " << operation.summary << "\n";
     for (const std::string& key : operation.keys) {
       const auto info = std::find_if(keys.begin(), keys.end(), [&](const SettingKeyInfo& k) { return k.key == key; });
@@ -161,11 +161,11 @@ void PrintOperations(std::ostream& out) {
 }
 
 int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOptions& options, std::ostream& err) {
-  const Operation* operation = FindOperation(options.operation);
+  const CommandDeclaration* operation = FindCommandDeclaration(options.operation);
   if (operation == nullptr) {
     std::vector<std::string> names;
-    for (const Operation& o : Operations()) {
-      names.push_back(o.name);
+    for (const CommandDeclaration& o : CommandDeclarations()) {
+      names.push_back(o.runName);
     }
     err << "leaforax: unknown operation '" << options.operation << "'; the operations are " << Join(names, ", ")
         << " (see 'leaforax list')\n";
@@ -177,7 +177,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     (LooksLikeFile(argument) ? inputs : assignments).push_back(argument);
   }
   if (inputs.size() != 1) {
-    err << "leaforax: " << operation->name << " needs exactly one input file, got " << inputs.size() << "\n";
+    err << "leaforax: " << operation->runName << " needs exactly one input file, got " << inputs.size() << "\n";
     return 2;
   }
 
@@ -204,7 +204,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     const std::size_t equals = assignment.find('=');
     const std::string key = assignment.substr(0, equals);
     if (std::find(operation->keys.begin(), operation->keys.end(), key) == operation->keys.end()) {
-      err << "leaforax: " << operation->name << " does not read '" << key << "'; it reads "
+      err << "leaforax: " << operation->runName << " does not read '" << key << "'; it reads "
           << Join(operation->keys, ", ") << "\n";
       return 2;
     }
@@ -282,7 +282,7 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
   pdf::BatchSequence sequence;
   try {
     sequence = pdf::LoadBatchSequence(options.sequenceFile, [&batch](std::string_view command) {
-      return batch.IsRegistered(command) || FindOperation(command) != nullptr;
+      return batch.IsRegistered(command) || FindCommandDeclaration(command) != nullptr;
     });
   } catch (const std::exception& e) {
     err << "leaforax: " << e.what() << "\n";
@@ -290,10 +290,10 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
   }
   // Each step's operation and the settings it will run with, checked as the
   // command line checks KEY=VALUE.
-  std::vector<std::pair<const Operation*, OperationSettings>> planned;
+  std::vector<std::pair<const CommandDeclaration*, OperationSettings>> planned;
   for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
     pdf::BatchSequence::Step& step = sequence.steps[i];
-    const Operation* operation = FindOperation(step.command);
+    const CommandDeclaration* operation = FindCommandDeclaration(step.command);
     if (operation == nullptr) {
       planned.emplace_back(nullptr, OperationSettings());
       continue;
@@ -312,13 +312,13 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       problem = SelectionProblem(settings, std::nullopt);
     }
     if (problem) {
-      err << "leaforax: " << options.sequenceFile << ": step " << i + 1 << " (" << operation->name << "): " << *problem
-          << "\n";
+      err << "leaforax: " << options.sequenceFile << ": step " << i + 1 << " (" << operation->runName
+          << "): " << *problem << "\n";
       return 2;
     }
     planned.emplace_back(operation, settings);
   }
-  std::vector<const Operation*> operations;
+  std::vector<const CommandDeclaration*> operations;
   for (const auto& [operation, settings] : planned) {
     operations.push_back(operation);
   }

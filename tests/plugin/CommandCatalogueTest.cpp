@@ -2,6 +2,7 @@
 // records them; enable states with and without a document; the pre-checks, the
 // page-rotation buttons, and the dialog commands on a host without a screen.
 
+#include "batch/CommandDeclarations.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "fixtures/Fixtures.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -273,6 +276,29 @@ TEST_F(CommandCatalogue, DialogCommandsWithoutAScreenStopWithoutChange) {
     std::unique_ptr<pdf::BatchStep> step = host_->Batch().CreateStep(command);
     EXPECT_EQ(host_->Batch().ShowDialog(*step), host::kCommandCancelled);
   }
+}
+
+// The command line, the menu and the batch catalogue all read the one table of
+// declared commands: each is registered with the host, found by either name,
+// and reads only keys the settings record has.
+TEST_F(CommandCatalogue, EveryDeclaredCommandIsRegisteredAndReadsKnownKeys) {
+  Load();
+  std::vector<std::string> known;
+  for (const SettingKeyInfo& info : ListSettingKeys()) {
+    known.push_back(info.key);
+  }
+  std::set<std::string> runNames;
+  for (const CommandDeclaration& declaration : CommandDeclarations()) {
+    SCOPED_TRACE(declaration.runName);
+    EXPECT_TRUE(host_->Batch().IsRegistered(declaration.batchName));
+    EXPECT_TRUE(runNames.insert(declaration.runName).second);
+    EXPECT_EQ(FindCommandDeclaration(declaration.runName), &declaration);
+    EXPECT_EQ(FindCommandDeclaration(declaration.batchName), &declaration);
+    for (const std::string& key : declaration.keys) {
+      EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+    }
+  }
+  EXPECT_EQ(FindCommandDeclaration("no-such-command"), nullptr);
 }
 
 TEST_F(CommandCatalogue, MissingHostMenusAreSkipped) {

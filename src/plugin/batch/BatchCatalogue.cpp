@@ -1,13 +1,11 @@
 #include "batch/BatchCatalogue.h"
 
 #include "batch/BatchCommand.h"
-#include "dialogs/DlgReversePageOrder.h"
-#include "dialogs/DlgScalePage.h"
-#include "dialogs/SettingsDialog.h"
+#include "batch/CommandDeclarations.h"
 #include "docmodel/AcrobatDoc.h"
-#include "ops/structure/ReversePageOrder.h"
-#include "ops/transform/ScalePageContent.h"
 #include "settings/OperationSettings.h"
+
+#include <deque>
 
 namespace {
 
@@ -18,12 +16,10 @@ constexpr const char* kGroupTitle = "Leaforax Plug-in";
 // step's document with the step's record.
 class CSettingsBatchCommand : public CBatchCommand {
 public:
-  using Engine = bool (*)(OperationSettings&, CAcrobatDoc&);
-  using Editor = bool (*)(OperationSettings&, bool batchMode);
-
-  CSettingsBatchCommand(const char* title, Engine engine, Editor editor) : engine_(engine), editor_(editor) {
+  explicit CSettingsBatchCommand(const CommandDeclaration& declaration)
+      : engine_(declaration.engine), editor_(declaration.editor) {
     SetGroupTitle(kGroupTitle);
-    SetTitles(title, title);
+    SetTitles(declaration.title, declaration.title);
   }
 
   void BuildDefaultParams(host::ParamDict& defaults) override { OperationSettings().WriteToDict(&defaults); }
@@ -31,6 +27,9 @@ public:
   // The dialog in batch mode: no current page, no document to check page
   // numbers against. Without a screen it answers as if cancelled.
   int EditParamsInDialog(host::ParamDict& params) override {
+    if (editor_ == nullptr) {
+      return 1;
+    }
     OperationSettings settings;
     settings.ReadFromDict(&params);
     if (!editor_(settings, true)) {
@@ -52,35 +51,31 @@ public:
   }
 
 private:
-  Engine engine_;
-  Editor editor_;
+  plugin::SettingsEngine engine_;
+  plugin::SettingsEditor editor_;
 };
 
-CSettingsBatchCommand& ScaleContentCommand() {
-  static CSettingsBatchCommand command("Scale Page Content", &ScalePageContent, &EditSettingsInDialog<CDlgScalePage>);
-  return command;
-}
-
-CSettingsBatchCommand& ReverseOrderCommand() {
-  static CSettingsBatchCommand command("Reverse Page Order", &ReversePageOrder,
-                                       &EditSettingsInDialog<CDlgReversePageOrder>);
-  return command;
+// One command per declaration, made once for the life of the library: the host
+// keeps pointers to them, and a deque never moves what it holds.
+std::deque<CSettingsBatchCommand>& Commands() {
+  static std::deque<CSettingsBatchCommand> commands;
+  if (commands.empty()) {
+    for (const CommandDeclaration& declaration : CommandDeclarations()) {
+      commands.emplace_back(declaration);
+    }
+  }
+  return commands;
 }
 
 }  // namespace
 
 bool RegisterBatchCatalogue() {
-  const struct {
-    CSettingsBatchCommand& command;
-    const char* name;
-    const char* title;
-  } kCatalogue[] = {
-      {ScaleContentCommand(), "KRVO_LeaforaScaleCommand", "Scale Page Content"},
-      {ReverseOrderCommand(), "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order"},
-  };
+  const std::vector<CommandDeclaration>& declarations = CommandDeclarations();
+  std::deque<CSettingsBatchCommand>& commands = Commands();
   bool all = true;
-  for (const auto& entry : kCatalogue) {
-    all = RegisterBatchCommand(entry.command, entry.name, entry.title, entry.title) && all;
+  for (std::size_t i = 0; i < declarations.size(); ++i) {
+    const CommandDeclaration& declaration = declarations[i];
+    all = RegisterBatchCommand(commands[i], declaration.batchName, declaration.title, declaration.genericTitle) && all;
   }
   return all;
 }

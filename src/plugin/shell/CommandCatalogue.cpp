@@ -146,7 +146,7 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
   }
   OperationSettings& stored = TheApp().Settings().Record(section);
   OperationSettings edited = stored;
-  if (!edit(edited, false)) {
+  if (edit != nullptr && !edit(edited, false)) {
     return;
   }
   stored = edited;

@@ -2,13 +2,9 @@
 
 #include "batch/BatchCatalogue.h"
 #include "batch/BatchCommand.h"
+#include "batch/CommandDeclarations.h"
 #include "dialogs/DlgAbout.h"
-#include "dialogs/DlgReversePageOrder.h"
-#include "dialogs/DlgScalePage.h"
-#include "dialogs/SettingsDialog.h"
 #include "host/HostError.h"
-#include "ops/structure/ReversePageOrder.h"
-#include "ops/transform/ScalePageContent.h"
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
@@ -76,12 +72,8 @@ bool Initialize() {
   SetCommandHandler(Command::kRotatePageRight, [] { RotateCurrentPage(false); });
   SetCommandHandler(Command::kHelp, &ShowHelp);
   SetCommandHandler(Command::kAbout, &ShowAbout);
-  SetCommandHandler(Command::kReversePageOrder, [] {
-    RunSettingsCommand("Reverse", &EditSettingsInDialog<CDlgReversePageOrder>, &ReversePageOrder);
-  });
-  SetCommandHandler(Command::kScaleContent, [] {
-    RunSettingsCommand("ScaleSettings", &EditSettingsInDialog<CDlgScalePage>, &ScalePageContent);
-  });
+  SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
+  SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
   host::Guarded(
       [] {
         BuildMenu();

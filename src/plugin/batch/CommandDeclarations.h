@@ -1,0 +1,37 @@
+#pragma once
+
+// Every settings command, declared once: the batch catalogue registers it,
+// the menu runs it, and the command line finds it by its short name, reads
+// only its keys and lists them in its help, all from this table.
+
+#include "shell/CommandCatalogue.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandDeclaration {
+  const char* runName;            // kebab-case, as typed after `leaforax run`
+  const char* batchName;          // the registered batch command
+  const char* title;              // the batch step's title
+  const char* genericTitle;       // the title the host lists it under
+  const char* summary;            // one line for the command line's help
+  const char* section;            // where the menu command keeps its settings in the store
+  std::vector<std::string> keys;  // the settings keys the engine reads
+  plugin::SettingsEngine engine;
+  plugin::SettingsEditor editor;  // the command's dialog, or nullptr when it has none
+  bool reordersPages = false;     // needs the permission to assemble pages
+  bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point)
+  bool scalesContent = false;     // scales content by ScaleX about a point of the page
+};
+
+// In the order of the batch catalogue.
+const std::vector<CommandDeclaration>& CommandDeclarations();
+// By short name or by registered batch name; nullptr when there is none.
+const CommandDeclaration* FindCommandDeclaration(std::string_view name);
+
+namespace plugin {
+// The menu path of a declared command (RunSettingsCommand with its section,
+// dialog and engine); nothing when `runName` is not declared.
+void RunDeclaredCommand(std::string_view runName);
+}  // namespace plugin
