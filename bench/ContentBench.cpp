@@ -7,6 +7,7 @@
 // shared corpus (skipped with a message when the folder is absent).
 //
 //   leaforax_bench_content [--pages N] [--runs R] [--corpus DIR] [--keep]
+//   leaforax_bench_content [--pages N] --write-report FILE   (the generated input only)
 //
 // Each case runs as a child process; its time is the wall time of the whole
 // process and its memory the child's peak resident set (ru_maxrss from wait4).
@@ -356,8 +357,12 @@ int main(int argc, char** argv) try {
     } else if (bench::TakeOption(argc, argv, i, options)) {
     } else if (arg == "--corpus" && i + 1 < argc) {
       corpus = argv[++i];
+    } else if (arg == "--write-report" && i + 1 < argc) {
+      // The generated input alone, for other benchmarks.
+      ReportDocument(options.pages).Write(argv[i + 1]);
+      return 0;
     } else {
-      std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--corpus DIR] [--keep]\n";
+      std::cerr << "usage: " << argv[0] << " [--pages N] [--runs R] [--corpus DIR] [--keep] [--write-report FILE]\n";
       return 2;
     }
   }

@@ -63,6 +63,18 @@ struct FixedMatrix {
   friend bool operator==(const FixedMatrix&, const FixedMatrix&) = default;
 };
 
+// The same mapping in double precision: what the engine keeps for content
+// elements, so that composing moves never rounds a small matrix to 16.16.
+struct DoubleMatrix {
+  double a = 1;
+  double b = 0;
+  double c = 0;
+  double d = 1;
+  double h = 0;
+  double v = 0;
+  friend bool operator==(const DoubleMatrix&, const DoubleMatrix&) = default;
+};
+
 // A host atom: a small number that stands for a name.
 using ASAtom = std::uint16_t;
 inline constexpr ASAtom kNullAtom = 0xFFFF;

@@ -187,6 +187,9 @@ class PDFEditWriteTable : public HostTable {
 public:
   virtual void SetMatrix(PDEElement element, const FixedMatrix& matrix) = 0;
   virtual void TextSetRunMatrix(PDEElement text, int run, const FixedMatrix& matrix) = 0;
+  // Applies `matrix` after the element's mapping (for text, after every run's),
+  // composed in double precision; containers and groups stay as they are.
+  virtual void TransformElement(PDEElement element, const DoubleMatrix& matrix) = 0;
   // Removes the element at `index`; it is freed with its content.
   virtual void RemoveElem(PDEContent content, int index) = 0;
 

@@ -198,6 +198,8 @@ public:
 
   host::FixedMatrix GetMatrix() const;
   void SetMatrix(const content::Matrix& m);
+  // Maps by the element's own mapping, then by `m` (text: every run as well).
+  void Transform(const content::Matrix& m);
 };
 
 class Content final : public host::PDEContentObject {

@@ -90,6 +90,24 @@ void Element::SetMatrix(const content::Matrix& m) {
   }
 }
 
+void Element::Transform(const content::Matrix& m) {
+  switch (type) {
+    case host::kPDEContainer:
+    case host::kPDEGroup:
+      return;
+    case host::kPDEText:
+      for (Run& run : runs) {
+        run.current = Mul(run.current, m);
+      }
+      break;
+    default:
+      break;
+  }
+  // A form's /Matrix comes before the current matrix, so moving the current
+  // matrix moves the form as a whole.
+  state.ctm = Mul(state.ctm, m);
+}
+
 namespace {
 
 Matrix MatrixOf(const Op& op) {

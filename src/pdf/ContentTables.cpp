@@ -439,6 +439,14 @@ void PDFEditWriteImpl::TextSetRunMatrix(host::PDEElement text, int run, const ho
   RethrowAsHostError();
 }
 
+void PDFEditWriteImpl::TransformElement(host::PDEElement element, const host::DoubleMatrix& matrix) try {
+  content::Element& e = ElementOf(element);
+  e.Transform(content::Matrix{matrix.a, matrix.b, matrix.c, matrix.d, matrix.h, matrix.v});
+  MarkChanged(e);
+} catch (...) {
+  RethrowAsHostError();
+}
+
 void PDFEditWriteImpl::RemoveElem(host::PDEContent content, int index) try {
   content::Content& c = ContentOf(content);
   if (index < 0 || index >= static_cast<int>(c.elements.size())) {

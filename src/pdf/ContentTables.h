@@ -90,6 +90,7 @@ public:
 
   void SetMatrix(host::PDEElement element, const host::FixedMatrix& matrix) override;
   void TextSetRunMatrix(host::PDEElement text, int run, const host::FixedMatrix& matrix) override;
+  void TransformElement(host::PDEElement element, const host::DoubleMatrix& matrix) override;
   void RemoveElem(host::PDEContent content, int index) override;
 
   host::PDEContent CreateContent() override;

@@ -7,8 +7,9 @@
 namespace pdf::content {
 namespace {
 
-// Enough digits that a written matrix maps points within 1e-5 pt on any page
-// and small scales keep their precision.
+// Enough digits that a written matrix maps points within 1e-6 pt on any page
+// and keeps ten significant digits however small its entries: composing moves
+// in double is worth nothing if the written numbers round them away.
 std::string Number(double value) {
   if (!std::isfinite(value)) {
     return "0";
@@ -23,8 +24,8 @@ std::string Number(double value) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), rounded, std::chars_format::fixed, 1);
     return error == std::errc() ? std::string(buffer, end) : "0";
   }
-  const double magnitude = std::abs(value);
-  int decimals = magnitude >= 1 ? 6 : magnitude >= 1e-3 ? 9 : 12;
+  const int exponent = static_cast<int>(std::floor(std::log10(std::abs(value))));
+  const int decimals = std::max(6, 9 - exponent);
   char buffer[64];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
   if (error != std::errc()) {

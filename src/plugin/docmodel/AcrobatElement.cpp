@@ -14,19 +14,6 @@ bool IsContainer(int type) {
   return type == host::kPDEContainer || type == host::kPDEGroup;
 }
 
-// Runs `change` on the element's matrix in a guarded section.
-template <typename Change>
-bool ChangeMatrix(host::PDEElement element, Change change) {
-  return host::Guarded(
-      [&] {
-        host::FixedMatrix m = PDFEditRead().GetMatrix(element);
-        change(m);
-        PDFEditWrite().SetMatrix(element, m);
-        return true;
-      },
-      false);
-}
-
 }  // namespace
 
 int CAcrobatElement::GetType() const {
@@ -37,34 +24,11 @@ int CAcrobatElement::GetType() const {
 }
 
 bool CAcrobatElement::Shift(host::ASFixed dx, host::ASFixed dy) {
-  const int type = GetType();
-  if (type == kNoElement) {
-    return false;
-  }
-  if (type == host::kPDEText) {
-    return CPDEText(element_).Shift(dx, dy);
-  }
-  if (IsContainer(type)) {
-    return true;
-  }
-  return ChangeMatrix(element_, [&](host::FixedMatrix& m) {
-    m.h += dx;
-    m.v += dy;
-  });
+  return Transform(TranslationMatrix(host::FixedToDouble(dx), host::FixedToDouble(dy)));
 }
 
 bool CAcrobatElement::Scale(double sx, double sy) {
-  const int type = GetType();
-  if (type == kNoElement) {
-    return false;
-  }
-  if (type == host::kPDEText) {
-    return CPDEText(element_).Scale(sx, sy);
-  }
-  if (IsContainer(type)) {
-    return true;
-  }
-  return ChangeMatrix(element_, [&](host::FixedMatrix& m) { ::Scale(m, sx, sy); });
+  return Transform(DoubleMatrix{sx, 0, 0, sy, 0, 0});
 }
 
 bool CAcrobatElement::MoveTo(host::ASFixed x, host::ASFixed y) {
@@ -78,24 +42,35 @@ bool CAcrobatElement::MoveTo(host::ASFixed x, host::ASFixed y) {
   if (IsContainer(type)) {
     return true;
   }
-  return ChangeMatrix(element_, [&](host::FixedMatrix& m) {
-    m.h = x;
-    m.v = y;
-  });
+  // Only the origin moves: the rest of the mapping is left as the host keeps it.
+  return host::Guarded(
+      [&] {
+        const host::FixedMatrix m = PDFEditRead().GetMatrix(element_);
+        PDFEditWrite().TransformElement(element_, TranslationMatrix(host::FixedToDouble(x) - host::FixedToDouble(m.h),
+                                                                    host::FixedToDouble(y) - host::FixedToDouble(m.v)));
+        return true;
+      },
+      false);
 }
 
 bool CAcrobatElement::Transform(const host::FixedMatrix& matrix) {
+  return Transform(ToDoubleMatrix(matrix));
+}
+
+bool CAcrobatElement::Transform(const host::DoubleMatrix& matrix) {
   const int type = GetType();
   if (type == kNoElement) {
     return false;
   }
-  if (type == host::kPDEText) {
-    return CPDEText(element_).Transform(matrix);
-  }
   if (IsContainer(type)) {
     return true;
   }
-  return ChangeMatrix(element_, [&](host::FixedMatrix& m) { Concat(matrix, host::FixedMatrix(m), m); });
+  return host::Guarded(
+      [&] {
+        PDFEditWrite().TransformElement(element_, matrix);
+        return true;
+      },
+      false);
 }
 
 bool CAcrobatElement::GetBounds(host::ASFixedRect& out, const host::FixedMatrix* m) const {
@@ -166,24 +141,9 @@ bool CPDEText::ForEachRun(Change change) {
       false);
 }
 
-bool CPDEText::Shift(host::ASFixed dx, host::ASFixed dy) {
-  return ForEachRun([&](host::FixedMatrix& m) {
-    m.h += dx;
-    m.v += dy;
-  });
-}
-
-bool CPDEText::Scale(double sx, double sy) {
-  return ForEachRun([&](host::FixedMatrix& m) { ::Scale(m, sx, sy); });
-}
-
 bool CPDEText::MoveTo(host::ASFixed x, host::ASFixed y) {
   return ForEachRun([&](host::FixedMatrix& m) {
     m.h = x;
     m.v = y;
   });
-}
-
-bool CPDEText::Transform(const host::FixedMatrix& matrix) {
-  return ForEachRun([&](host::FixedMatrix& m) { Concat(matrix, host::FixedMatrix(m), m); });
 }

@@ -3,10 +3,11 @@
 #include "host/ASTypes.h"
 #include "host/PDEContent.h"
 
-// One content element of a page's editable content. The four movements change
-// the element's matrix (text: every run's matrix); containers and groups are
-// never moved themselves. Each returns false when no element is held or the host
-// fails, so that a walk carries on with the next element.
+// One content element of a page's editable content. The movements change the
+// element's matrix (text: every run's matrix), composed by the host in double
+// precision; containers and groups are never moved themselves. Each returns
+// false when no element is held or the host fails, so that a walk carries on
+// with the next element.
 class CAcrobatElement {
 public:
   static constexpr int kNoElement = host::kPDENone;
@@ -19,7 +20,8 @@ public:
   virtual bool Shift(host::ASFixed dx, host::ASFixed dy);
   virtual bool Scale(double sx, double sy);
   virtual bool MoveTo(host::ASFixed x, host::ASFixed y);
-  virtual bool Transform(const host::FixedMatrix& m);
+  bool Transform(const host::FixedMatrix& m);
+  bool Transform(const host::DoubleMatrix& m);
 
   host::PDEElement Element() const { return element_; }
   int GetType() const;
@@ -33,15 +35,12 @@ protected:
   host::PDEElement element_;
 };
 
-// A text element: the movements apply to the matrix of every run.
+// A text element: moving it to a point puts the origin of every run there.
 class CPDEText : public CAcrobatElement {
 public:
   using CAcrobatElement::CAcrobatElement;
 
-  bool Shift(host::ASFixed dx, host::ASFixed dy) override;
-  bool Scale(double sx, double sy) override;
   bool MoveTo(host::ASFixed x, host::ASFixed y) override;
-  bool Transform(const host::FixedMatrix& m) override;
 
 private:
   template <typename Change>

@@ -100,6 +100,7 @@ public:
 
   // Move everything drawn on the page: elements, clips, patterns and annotations.
   bool TransformContent(const host::FixedMatrix& m);
+  bool TransformContent(const host::DoubleMatrix& m);
   bool ScaleAllContent(double sx, double sy);
   bool ShiftContent(host::ASFixed dx, host::ASFixed dy);
   // About a corner of the crop box (1 top left, 2 top right, 3 bottom left, 4
@@ -108,6 +109,7 @@ public:
   // The page's patterns live in its default space, which element matrices do
   // not move: they get M themselves.
   bool TransformPatterns(const host::FixedMatrix& m);
+  bool TransformPatterns(const host::DoubleMatrix& m);
 
   bool ScaleAnnotation(int index, double sx, double sy);
   bool ShiftAnnotation(int index, double dx, double dy);
@@ -135,7 +137,7 @@ private:
   int GatherClips(std::set<host::PDEElement>& clips, bool deep);
   // Moves every element (the deep walk also reaches into forms), every clip
   // element once, the page's patterns by `patterns`, then the annotations.
-  bool MoveContent(bool deep, const std::function<bool(CAcrobatElement&)>& move, const host::FixedMatrix& patterns,
+  bool MoveContent(bool deep, const std::function<bool(CAcrobatElement&)>& move, const host::DoubleMatrix& patterns,
                    const std::function<void()>& moveAnnotations);
   template <typename Adjust>
   bool AdjustAnnotation(int index, Adjust adjust);

@@ -3,6 +3,7 @@
 #include "host/FixedMath.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -39,17 +40,36 @@ void ScaleAbout(FixedMatrix& m, double sx, double sy, host::ASFixed cx, host::AS
   Translate(m, F(cx) * (1.0 - sx), F(cy) * (1.0 - sy));
 }
 
-bool Rotate(FixedMatrix& m, double degrees) {
-  while (degrees < 0) {
+namespace {
+
+// The angle brought into 0..360 degrees (a positive whole turn stays 360);
+// nothing when it is too small to turn or not a number.
+std::optional<double> TurnAngle(double degrees) {
+  if (!std::isfinite(degrees)) {
+    return std::nullopt;
+  }
+  const bool positive = degrees > 0;
+  degrees = std::fmod(degrees, 360.0);
+  if (degrees < 0) {
     degrees += 360;
   }
-  while (degrees > 360) {
-    degrees -= 360;
+  if (degrees == 0 && positive) {
+    degrees = 360;
   }
   if (degrees < 0.0001) {
+    return std::nullopt;
+  }
+  return degrees;
+}
+
+}  // namespace
+
+bool Rotate(FixedMatrix& m, double degrees) {
+  const std::optional<double> angle = TurnAngle(degrees);
+  if (!angle) {
     return false;
   }
-  const double theta = degrees * 0.017453292519943295;
+  const double theta = *angle * 0.017453292519943295;
   const double s = std::sin(theta);
   const double k = std::cos(theta);
   const double a = F(m.a), b = F(m.b), c = F(m.c), d = F(m.d);
@@ -70,4 +90,37 @@ void TransformPoint(const host::ASFixedPoint& in, host::ASFixedPoint& out, const
 
 void TransformRect(const host::ASFixedRect& in, host::ASFixedRect& out, const FixedMatrix& m) {
   out = host::FixedMatrixTransformRect(m, in);
+}
+
+DoubleMatrix ToDoubleMatrix(const FixedMatrix& m) {
+  return {host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
+          host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v)};
+}
+
+FixedMatrix ToFixedMatrix(const DoubleMatrix& m) {
+  return {X(m.a), X(m.b), X(m.c), X(m.d), X(m.h), X(m.v)};
+}
+
+DoubleMatrix Concat(const DoubleMatrix& m1, const DoubleMatrix& m2) {
+  return {m1.a * m2.a + m1.c * m2.b, m1.b * m2.a + m1.d * m2.b,        m1.a * m2.c + m1.c * m2.d,
+          m1.b * m2.c + m1.d * m2.d, m1.a * m2.h + m1.c * m2.v + m1.h, m1.b * m2.h + m1.d * m2.v + m1.v};
+}
+
+DoubleMatrix TranslationMatrix(double tx, double ty) {
+  return {1, 0, 0, 1, tx, ty};
+}
+
+DoubleMatrix ScalingAbout(double sx, double sy, double cx, double cy) {
+  return {sx, 0, 0, sy, cx * (1.0 - sx), cy * (1.0 - sy)};
+}
+
+DoubleMatrix RotationAbout(double degrees, double cx, double cy) {
+  const std::optional<double> angle = TurnAngle(degrees);
+  if (!angle) {
+    return {};
+  }
+  const double theta = *angle * 0.017453292519943295;
+  const double s = std::sin(theta);
+  const double k = std::cos(theta);
+  return Concat(TranslationMatrix(cx, cy), Concat(DoubleMatrix{k, s, -s, k, 0, 0}, TranslationMatrix(-cx, -cy)));
 }

@@ -5,6 +5,7 @@
 // Operations on content matrices, in place unless stated. A matrix maps (x, y)
 // to (a·x + c·y + h, b·x + d·y + v).
 
+using host::DoubleMatrix;
 using host::FixedMatrix;
 
 void SetIdentity(FixedMatrix& m);
@@ -22,3 +23,16 @@ bool Rotate(FixedMatrix& m, double degrees);
 void Concat(const FixedMatrix& m1, const FixedMatrix& m2, FixedMatrix& out);
 void TransformPoint(const host::ASFixedPoint& in, host::ASFixedPoint& out, const FixedMatrix& m);
 void TransformRect(const host::ASFixedRect& in, host::ASFixedRect& out, const FixedMatrix& m);
+
+// Moves are composed in double precision and handed to the host as such; a
+// FixedMatrix given at the interface is converted once.
+DoubleMatrix ToDoubleMatrix(const FixedMatrix& m);
+FixedMatrix ToFixedMatrix(const DoubleMatrix& m);
+// The mapping that applies m2 first and then m1.
+DoubleMatrix Concat(const DoubleMatrix& m1, const DoubleMatrix& m2);
+DoubleMatrix TranslationMatrix(double tx, double ty);
+// Scaling about (cx, cy), which stays where it is.
+DoubleMatrix ScalingAbout(double sx, double sy, double cx, double cy);
+// A counter-clockwise turn (y up) about (cx, cy), with the angle rule of Rotate:
+// below 0.0001 degrees (after bringing it into 0..360) the identity.
+DoubleMatrix RotationAbout(double degrees, double cx, double cy);

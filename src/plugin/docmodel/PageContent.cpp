@@ -63,13 +63,22 @@ void WalkList(host::PDEContent content, const host::FixedMatrix& context, bool d
   }
 }
 
-host::CosObj NumberArray(host::CosDoc doc, const std::vector<host::ASFixed>& values) {
+host::CosObj RealArray(host::CosDoc doc, const std::vector<double>& values) {
   host::CosTable& cos = Cos();
   const host::CosObj array = cos.NewArray(doc, false);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    cos.ArrayInsert(array, static_cast<int>(i), cos.NewReal(doc, false, host::FixedToDouble(values[i])));
+    cos.ArrayInsert(array, static_cast<int>(i), cos.NewReal(doc, false, values[i]));
   }
   return array;
+}
+
+host::CosObj NumberArray(host::CosDoc doc, const std::vector<host::ASFixed>& values) {
+  std::vector<double> reals;
+  reals.reserve(values.size());
+  for (host::ASFixed value : values) {
+    reals.push_back(host::FixedToDouble(value));
+  }
+  return RealArray(doc, reals);
 }
 
 host::CosObj RectArray(host::CosDoc doc, const host::ASFixedRect& r) {
@@ -100,20 +109,20 @@ host::CosObj CopyPattern(host::CosDoc doc, host::CosObj pattern) {
 }
 
 // The pattern's matrix, identity when it has none; nullopt when it is malformed.
-std::optional<host::FixedMatrix> PatternMatrix(host::CosObj pattern) {
+std::optional<host::DoubleMatrix> PatternMatrix(host::CosObj pattern) {
   host::CosTable& cos = Cos();
   const host::CosObj matrix = cos.DictGet(pattern, "Matrix");
   if (cos.GetType(matrix) != host::CosType::kArray) {
-    return host::FixedMatrix{};
+    return host::DoubleMatrix{};
   }
   if (cos.ArrayLength(matrix) < 6) {
     return std::nullopt;
   }
-  host::ASFixed v[6];
+  double v[6];
   for (int i = 0; i < 6; ++i) {
-    v[i] = host::FloatToFixed(cos.GetNumber(cos.ArrayGet(matrix, i)));
+    v[i] = cos.GetNumber(cos.ArrayGet(matrix, i));
   }
-  return host::FixedMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+  return host::DoubleMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
 void TellUser(const std::string& text) {
@@ -238,7 +247,7 @@ int CAcrobatPage::GatherClips(std::set<host::PDEElement>& clips, bool deep) {
 }
 
 bool CAcrobatPage::MoveContent(bool deep, const std::function<bool(CAcrobatElement&)>& move,
-                               const host::FixedMatrix& patterns, const std::function<void()>& moveAnnotations) {
+                               const host::DoubleMatrix& patterns, const std::function<void()>& moveAnnotations) {
   if (page_ == nullptr) {
     return false;
   }
@@ -269,20 +278,25 @@ bool CAcrobatPage::MoveContent(bool deep, const std::function<bool(CAcrobatEleme
 }
 
 bool CAcrobatPage::TransformContent(const host::FixedMatrix& m) {
+  return TransformContent(ToDoubleMatrix(m));
+}
+
+bool CAcrobatPage::TransformContent(const host::DoubleMatrix& m) {
+  // Annotation rectangles are page geometry, which the host keeps in 16.16.
+  const host::FixedMatrix annotations = ToFixedMatrix(m);
   return MoveContent(
-      false, [&](CAcrobatElement& element) { return element.Transform(m); }, m, [&] { TransformAnnotations(m); });
+      false, [&](CAcrobatElement& element) { return element.Transform(m); }, m,
+      [&] { TransformAnnotations(annotations); });
 }
 
 bool CAcrobatPage::ScaleAllContent(double sx, double sy) {
-  host::FixedMatrix p;
-  Scale(p, sx, sy);
+  const DoubleMatrix p{sx, 0, 0, sy, 0, 0};
   return MoveContent(
       true, [&](CAcrobatElement& element) { return element.Scale(sx, sy); }, p, [&] { ScaleAnnotations(sx, sy); });
 }
 
 bool CAcrobatPage::ShiftContent(host::ASFixed dx, host::ASFixed dy) {
-  host::FixedMatrix p;
-  Translate(p, host::FixedToDouble(dx), host::FixedToDouble(dy));
+  const DoubleMatrix p = TranslationMatrix(host::FixedToDouble(dx), host::FixedToDouble(dy));
   return MoveContent(
       false, [&](CAcrobatElement& element) { return element.Shift(dx, dy); }, p,
       [&] { ShiftAnnotations(host::FixedToDouble(dx), host::FixedToDouble(dy)); });
@@ -317,17 +331,15 @@ bool CAcrobatPage::RotateContent(double angle, int pivot) {
     default:
       break;
   }
-  host::FixedMatrix toOrigin, rotation, back, turned, m;
-  Translate(toOrigin, -px, -py);
-  Rotate(rotation, angle);
-  Translate(back, px, py);
-  Concat(back, rotation, turned);
-  Concat(turned, toOrigin, m);
-  TransformContent(m);
+  TransformContent(RotationAbout(angle, px, py));
   return CommitContent();
 }
 
 bool CAcrobatPage::TransformPatterns(const host::FixedMatrix& m) {
+  return TransformPatterns(ToDoubleMatrix(m));
+}
+
+bool CAcrobatPage::TransformPatterns(const host::DoubleMatrix& m) {
   if (page_ == nullptr) {
     return false;
   }
@@ -357,14 +369,13 @@ bool CAcrobatPage::TransformPatterns(const host::FixedMatrix& m) {
                 if (!IsDictLike(cos.GetType(pattern))) {
                   return false;
                 }
-                const std::optional<host::FixedMatrix> p = PatternMatrix(pattern);
+                const std::optional<host::DoubleMatrix> p = PatternMatrix(pattern);
                 if (!p) {
                   return false;
                 }
-                host::FixedMatrix n;
-                Concat(m, *p, n);
+                const host::DoubleMatrix n = Concat(m, *p);
                 const host::CosObj copy = CopyPattern(doc, pattern);
-                cos.DictPut(copy, "Matrix", NumberArray(doc, {n.a, n.b, n.c, n.d, n.h, n.v}));
+                cos.DictPut(copy, "Matrix", RealArray(doc, {n.a, n.b, n.c, n.d, n.h, n.v}));
                 cos.DictPut(ownPatterns, name, copy);
                 return true;
               },

@@ -113,8 +113,7 @@ bool ScalePageContent(OperationSettings& settings, CAcrobatDoc& doc) {
           host::ASFixedRect crop;
           page.GetCropBox(crop);
           const host::ASFixedPoint anchor = AnchorPoint(crop, RotatedAnchor(page.GetRotation(), settings.Alignment));
-          host::FixedMatrix m;
-          ScaleAbout(m, s, s, anchor.h, anchor.v);
+          const host::DoubleMatrix m = ScalingAbout(s, s, host::FixedToDouble(anchor.h), host::FixedToDouble(anchor.v));
           if (!page.TransformContent(m) || !page.CommitContent()) {
             throw host::HostError(host::kErrBadPdf, "page " + std::to_string(i + 1) + " could not be changed");
           }
