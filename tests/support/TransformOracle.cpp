@@ -5,7 +5,10 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <array>
+#include <charconv>
 #include <sstream>
+#include <string>
 
 namespace testing_support {
 namespace {
@@ -13,6 +16,19 @@ namespace {
 QPDFMatrix ToQpdf(const host::FixedMatrix& m) {
   return QPDFMatrix(host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
                     host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v));
+}
+
+// Every digit of the matrix (QPDFMatrix::unparse keeps five decimals, which
+// moves a reference by up to 5e-6 of a point against what it is compared with).
+std::string Exact(const host::FixedMatrix& m) {
+  std::string text;
+  for (host::ASFixed value : {m.a, m.b, m.c, m.d, m.h, m.v}) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), host::FixedToDouble(value),
+                                      std::chars_format::fixed);
+    text.append(buffer.data(), result.ptr).push_back(' ');
+  }
+  return text;
 }
 
 void Write(QPDF& qpdf, const std::filesystem::path& out) {
@@ -34,7 +50,7 @@ void WriteTransformReference(const std::filesystem::path& in, const std::filesys
     QPDFPageObjectHelper& page = pages[i];
     const QPDFMatrix m = ToQpdf(matrices[i]);
     std::ostringstream prefix;
-    prefix << "q " << m.unparse() << " cm\n";
+    prefix << "q " << Exact(matrices[i]) << "cm\n";
     page.addPageContents(QPDFObjectHandle::newStream(&qpdf, prefix.str()), true);
     page.addPageContents(QPDFObjectHandle::newStream(&qpdf, "\nQ\n"), false);
 
