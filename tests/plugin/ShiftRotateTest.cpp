@@ -38,10 +38,10 @@ protected:
 
   struct PageSpec {
     fixtures::Rect media = fixtures::kLetter;
-    std::optional<fixtures::Rect> crop;
+    std::optional<fixtures::Rect> crop = std::nullopt;
     int rotation = 0;
-    std::string content;
-    std::optional<std::string> annotation;  // a /Rect array
+    std::string content = {};
+    std::optional<std::string> annotation = std::nullopt;  // a /Rect array
   };
 
   bool Open(const std::vector<PageSpec>& pages) {
@@ -161,6 +161,9 @@ TEST_F(ShiftRotate, FixedOffsetAddsToTheAlignmentAndEmptyPagesPass) {
   settings.OffsetContent = true;
   settings.ShiftX = 28.35;
   settings.ShiftY = -14.17;
+  settings.PageSelection = 2;
+  settings.StartPage = 0;
+  settings.LastPage = 1;
   ASSERT_TRUE(ShiftPageContent(settings, doc_));
   const double dx = FixedToDouble(FloatToFixed(28.35));
   const double dy = FixedToDouble(FloatToFixed(-14.17));
@@ -174,7 +177,6 @@ TEST_F(ShiftRotate, FixedOffsetAddsToTheAlignmentAndEmptyPagesPass) {
   settings.Alignment = 9;
   settings.ShiftX = 10;
   settings.ShiftY = 0;
-  settings.PageSelection = 2;
   settings.StartPage = 2;
   settings.LastPage = 2;
   ASSERT_TRUE(ShiftPageContent(settings, doc_));
