@@ -1,10 +1,14 @@
 #include "batch/CommandDeclarations.h"
 
 #include "dialogs/DlgReversePageOrder.h"
+#include "dialogs/DlgRotateContent.h"
 #include "dialogs/DlgScalePage.h"
+#include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
 #include "ops/structure/ReversePageOrder.h"
+#include "ops/transform/RotatePageContent.h"
 #include "ops/transform/ScalePageContent.h"
+#include "ops/transform/ShiftPageContent.h"
 
 namespace {
 
@@ -19,10 +23,18 @@ std::vector<std::string> RangeKeys(std::initializer_list<std::string> more) {
 
 const std::vector<CommandDeclaration>& CommandDeclarations() {
   static const std::vector<CommandDeclaration> declarations = {
+      {"rotate-content", "KRVO_LeaforaRotateCommand", "Rotate Page Content", "Rotate Page Content",
+       "Turn everything drawn on the pages by any angle about the centre or a corner; page sizes stay.", "Rotate",
+       RangeKeys({"PageSubset", "RotationAngle", "RotationCenter"}), &RotatePageContent,
+       &EditSettingsInDialog<CDlgRotateContent>, false, true},
       {"scale-content", "KRVO_LeaforaScaleCommand", "Scale Page Content", "Scale Page Content",
        "Enlarge or reduce everything drawn on the pages about an anchor point; page sizes stay.", "ScaleSettings",
        RangeKeys({"PageSubset", "ScaleX", "Alignment"}), &ScalePageContent, &EditSettingsInDialog<CDlgScalePage>, false,
        true, true},
+      {"shift-content", "KRVO_LeaforaShiftCommand", "Shift and Align Page Content", "Shift and Align Page Content",
+       "Align the content of the pages to an edge, corner or centre, and/or move it by an offset in points.", "Shift",
+       RangeKeys({"PageSubset", "Alignment", "OffsetContent", "ShiftX", "ShiftY"}), &ShiftPageContent,
+       &EditSettingsInDialog<CDlgShiftPageContent>, false, true},
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},

@@ -6,10 +6,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QLocale>
 #include <QWidget>
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 void AddOkCancel(QDialog& dialog, QBoxLayout& layout) {
@@ -40,6 +45,51 @@ std::optional<int> ReadIntegerEdit(QLineEdit& edit) {
     return std::nullopt;
   }
   return value;
+}
+
+QLineEdit* NewNumberEdit(const char* objectName, double value, QWidget* parent) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  auto* edit = new QLineEdit(QString::fromLatin1(buffer.data(), ec == std::errc() ? end - buffer.data() : 0), parent);
+  edit->setObjectName(objectName);
+  auto* validator = new QDoubleValidator(edit);
+  validator->setLocale(QLocale::c());
+  validator->setNotation(QDoubleValidator::StandardNotation);
+  edit->setValidator(validator);
+  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000")));
+  return edit;
+}
+
+std::optional<double> ReadNumberEdit(QLineEdit& edit) {
+  const std::string text = edit.text().trimmed().toStdString();
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
+    edit.setFocus();
+    edit.selectAll();
+    return std::nullopt;
+  }
+  return value;
+}
+
+double LeadingNumber(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string::npos) {
+    return 0;
+  }
+  if (text[start] == '+' && start + 1 < text.size() && text[start + 1] != '-') {
+    ++start;
+  }
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  return ec == std::errc() ? value : 0;
+}
+
+std::string OneDecimalText(double value) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+  return ec == std::errc() ? std::string(buffer.data(), end) : std::string("0.0");
 }
 
 void FillValueList(QComboBox& list, const std::vector<ValueListEntry>& entries, int selected) {

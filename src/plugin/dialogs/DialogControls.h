@@ -22,6 +22,21 @@ QLineEdit* NewIntegerEdit(const char* objectName, int value, QWidget* parent);
 // edit gets the focus with its text selected so that the user can correct it.
 std::optional<int> ReadIntegerEdit(QLineEdit& edit);
 
+// A one-line edit for a decimal number (C locale: a point before the decimals),
+// shown in its shortest exact form; keys that cannot make a number are refused
+// as they are typed.
+QLineEdit* NewNumberEdit(const char* objectName, double value, QWidget* parent);
+// The edit's number; none when it does not hold a finite number, in which case
+// the edit gets the focus with its text selected.
+std::optional<double> ReadNumberEdit(QLineEdit& edit);
+
+// The leading decimal number of a text as the C library reads it in the C
+// locale (blanks and a plus sign before it skipped, anything after it
+// ignored); 0 when the text does not start with one.
+double LeadingNumber(const std::string& text);
+// A number with one decimal, as "%3.1f" writes it in the C locale.
+std::string OneDecimalText(double value);
+
 // A drop-down list entry: the text shown and the value it stands for.
 struct ValueListEntry {
   std::string text;

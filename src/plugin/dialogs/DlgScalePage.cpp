@@ -11,9 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <array>
-#include <charconv>
-
 namespace {
 
 constexpr double kLargestFactor = 100000;
@@ -21,26 +18,11 @@ constexpr double kLargestFactor = 100000;
 }  // namespace
 
 std::string ScalePercentText(double factor) {
-  // One decimal, whatever the user's locale: "%3.1f" as the C locale writes it.
-  std::array<char, 64> buffer{};
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), factor * 100, std::chars_format::fixed, 1);
-  return ec == std::errc() ? std::string(buffer.data(), end) : std::string("0.0");
+  return OneDecimalText(factor * 100);
 }
 
 double ScaleFactorFromText(const std::string& text) {
-  // The leading number as the C library reads it in the C locale: blanks and a
-  // plus sign before it are skipped, anything after it is ignored.
-  std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
-  if (start == std::string::npos) {
-    return 0;
-  }
-  if (text[start] == '+' && start + 1 < text.size() && text[start + 1] != '-') {
-    ++start;
-  }
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  return ec == std::errc() ? value * 0.01 : 0;
+  return LeadingNumber(text) * 0.01;
 }
 
 CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, QWidget* parent)

@@ -562,8 +562,9 @@ const std::vector<KeySpec>& KeySpecs() {
     AddInt(v, "Alignment", Field(&S::Alignment), 0, 11, "anchor code");
     AddFactor(v, "ScaleX", Field(&S::ScaleX));
     AddFactor(v, "ScaleY", Field(&S::ScaleY));
-    AddDouble(v, "ShiftX", Field(&S::ShiftX));
-    AddDouble(v, "ShiftY", Field(&S::ShiftY));
+    // Offsets in points are added to page coordinates in 16.16 fixed point.
+    AddDouble(v, "ShiftX", Field(&S::ShiftX), kFixedLow, kFixedHigh);
+    AddDouble(v, "ShiftY", Field(&S::ShiftY), kFixedLow, kFixedHigh);
     AddDouble(v, "RotationAngle", Field(&S::RotationAngle));
     AddInt(v, "RotationCenter", Field(&S::RotationCenter), 0, 4,
            "0 centre, 1 bottom left, 2 bottom right, 3 top left, 4 top right");

@@ -74,6 +74,8 @@ bool Initialize() {
   SetCommandHandler(Command::kAbout, &ShowAbout);
   SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
+  SetCommandHandler(Command::kShiftContent, [] { RunDeclaredCommand("shift-content"); });
+  SetCommandHandler(Command::kRotateContent, [] { RunDeclaredCommand("rotate-content"); });
   host::Guarded(
       [] {
         BuildMenu();
