@@ -1,9 +1,11 @@
 #include "batch/CommandDeclarations.h"
 
+#include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgScalePage.h"
 #include "dialogs/SettingsDialog.h"
 #include "ops/structure/ReversePageOrder.h"
+#include "ops/transform/ChangePageSize.h"
 #include "ops/transform/ScalePageContent.h"
 
 namespace {
@@ -23,6 +25,12 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        "Enlarge or reduce everything drawn on the pages about an anchor point; page sizes stay.", "ScaleSettings",
        RangeKeys({"PageSubset", "ScaleX", "Alignment"}), &ScalePageContent, &EditSettingsInDialog<CDlgScalePage>, false,
        true, true},
+      {"change-page-size", "KRVO_LeaforaChangePageSizeCommand", "Change Page Size", "Change Page Size",
+       "Give the pages a standard paper size (Paper) or, with Paper=9, the size of MediaSize; the content can follow.",
+       "SetSize",
+       RangeKeys({"PageSubset", "Paper", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
+                  "MediaRotation", "DeterminePageOrientationByPageSize", "ScaleContent", "Alignment"}),
+       &ChangePageSize, &EditSettingsInDialog<CDlgResizePages>, false, true},
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},

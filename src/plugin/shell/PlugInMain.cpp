@@ -74,6 +74,7 @@ bool Initialize() {
   SetCommandHandler(Command::kAbout, &ShowAbout);
   SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
+  SetCommandHandler(Command::kChangePageSize, [] { RunDeclaredCommand("change-page-size"); });
   host::Guarded(
       [] {
         BuildMenu();
