@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -303,12 +304,17 @@ private slots:
     fs::create_directories(folder);
     OperationSettings settings = A4InMillimetres();
     settings.ScaleContent = true;
-    CDlgResizePages dialog(settings, false);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QPixmap shot = dialog.grab();
-    const QString path = QString::fromStdString((folder / "change-page-size.png").string());
-    QVERIFY2(shot.save(path), qPrintable(path));
+    for (const auto& [paper, file] :
+         {std::pair{4, "change-page-size.png"}, {kCustomPaper, "change-page-size-custom.png"}}) {
+      settings.Paper = paper;
+      settings.MediaSize = {0, host::IntToFixed(500), host::IntToFixed(400), 0};
+      CDlgResizePages dialog(settings, false);
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      const QPixmap shot = dialog.grab();
+      const QString path = QString::fromStdString((folder / file).string());
+      QVERIFY2(shot.save(path), qPrintable(path));
+    }
   }
 };
 

@@ -96,6 +96,8 @@ CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMo
   height_ = NewLengthEdit("height", parameters);
   units_ = new QComboBox(parameters);
   units_->setObjectName("units");
+  // Room for the unit names and the arrow beside them.
+  units_->setMinimumContentsLength(4);
   std::vector<ValueListEntry> units;
   for (const UnitListEntry& unit : UnitList()) {
     units.push_back({unit.name, unit.code});
