@@ -287,4 +287,24 @@ TEST_F(ChangeSize, RangeAndDocumentFailures) {
   EXPECT_FALSE(ChangePageSize(settings, none));
 }
 
+class RecordingProgress : public pdf::ProgressSink {
+public:
+  void SetText(const std::string& line) override { texts.push_back(line); }
+  std::vector<std::string> texts;
+};
+
+TEST_F(ChangeSize, ProgressCountsTensFromTheFirstPageOfTheDocument) {
+  ASSERT_TRUE(Open(std::vector<fixtures::Rect>(12, fixtures::kLetter)));
+  session_.host.View().OpenWindow(doc_.Document());
+  RecordingProgress progress;
+  session_.host.View().SetProgressSink(&progress);
+  OperationSettings settings = Settings(4, kAnchorCentre, 0, false, true);
+  settings.PageSelection = 2;
+  settings.StartPage = 1;
+  settings.LastPage = 11;
+  ASSERT_TRUE(ChangePageSize(settings, doc_));
+  EXPECT_EQ(progress.texts, (std::vector<std::string>{"Processing pages...", "Resizing pages: 10 out of 11 pages "}));
+  session_.host.View().SetProgressSink(nullptr);
+}
+
 }  // namespace
