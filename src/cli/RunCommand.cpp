@@ -12,6 +12,7 @@
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
 #include "settings/OperationSettings.h"
+#include "settings/PaperSizes.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -219,6 +220,15 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   }
   if (const auto problem = SelectionProblem(settings, std::nullopt)) {
     err << "leaforax: " << *problem << "\n";
+    return 2;
+  }
+  // A standard paper brings its own size: MediaSize would be ignored unseen.
+  const bool readsPaper = std::find(operation->keys.begin(), operation->keys.end(), "Paper") != operation->keys.end();
+  const bool sizeGiven =
+      std::any_of(given.begin(), given.end(), [](const std::string& key) { return key.starts_with("MediaSize."); });
+  if (readsPaper && sizeGiven && settings.Paper != kCustomPaper) {
+    err << "leaforax: MediaSize gives a custom size, which needs Paper=" << kCustomPaper << " (Paper=" << settings.Paper
+        << " is a standard paper with its own size)\n";
     return 2;
   }
   if (options.output.empty()) {

@@ -1,5 +1,6 @@
 #include "batch/CommandDeclarations.h"
 
+#include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
 #include "dialogs/DlgScalePage.h"
@@ -7,6 +8,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/RotatePageContent.h"
+#include "ops/transform/ChangePageSize.h"
 #include "ops/transform/ScalePageContent.h"
 #include "ops/transform/ShiftPageContent.h"
 
@@ -35,6 +37,12 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        "Align the content of the pages to an edge, corner or centre, and/or move it by an offset in points.", "Shift",
        RangeKeys({"PageSubset", "Alignment", "OffsetContent", "ShiftX", "ShiftY"}), &ShiftPageContent,
        &EditSettingsInDialog<CDlgShiftPageContent>, false, true},
+      {"change-page-size", "KRVO_LeaforaChangePageSizeCommand", "Change Page Size", "Change Page Size",
+       "Give the pages a standard paper size (Paper) or, with Paper=9, the size of MediaSize; the content can follow.",
+       "SetSize",
+       RangeKeys({"PageSubset", "Paper", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
+                  "MediaRotation", "DeterminePageOrientationByPageSize", "ScaleContent", "Alignment"}),
+       &ChangePageSize, &EditSettingsInDialog<CDlgResizePages>, false, true},
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},

@@ -575,7 +575,9 @@ const std::vector<KeySpec>& KeySpecs() {
     AddBool(v, "DoubleSidePrinting", Field(&S::DoubleSidePrinting));
     AddColour(v, "ColorToUse", [](S& s) -> ColourValue& { return s.ColorToUse; });
     AddInt(v, "MediaRotation", Field(&S::MediaRotation), 0, 2, "0 do not change, 1 portrait, 2 landscape");
-    AddInt(v, "Paper", Field(&S::Paper));
+    AddInt(v, "Paper", Field(&S::Paper), 0, 21,
+           "0 A0, 1 A1, 2 A2, 3 A3, 4 A4, 10 A5, 11 A6, 12 A7, 13 A8, 14 ANSI C, 15 ANSI D, 16 ANSI E, "
+           "17 to 21 Arch A to E, 6 Letter, 5 Legal, 7 Executive, 8 Ledger, 9 custom size (MediaSize)");
     AddInt(v, "DuplicateMode", Field(&S::DuplicateMode), 0, 1, "0 carbon copy, 1 page range");
     AddInt(v, "InsertAfter", Field(&S::InsertAfter));
     AddText(v, "SettingsName", Field(&S::SettingsName));

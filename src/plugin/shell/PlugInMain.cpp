@@ -76,6 +76,7 @@ bool Initialize() {
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
   SetCommandHandler(Command::kShiftContent, [] { RunDeclaredCommand("shift-content"); });
   SetCommandHandler(Command::kRotateContent, [] { RunDeclaredCommand("rotate-content"); });
+  SetCommandHandler(Command::kChangePageSize, [] { RunDeclaredCommand("change-page-size"); });
   host::Guarded(
       [] {
         BuildMenu();
