@@ -74,6 +74,8 @@ bool Initialize() {
   SetCommandHandler(Command::kAbout, &ShowAbout);
   SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
+  SetCommandHandler(Command::kScaleToMargins, [] { RunDeclaredCommand("scale-to-margins"); });
+  SetCommandHandler(Command::kAddWhiteMargins, [] { RunDeclaredCommand("add-white-margins"); });
   host::Guarded(
       [] {
         BuildMenu();
