@@ -64,7 +64,10 @@ QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
 
 void Click(QAbstractButton* button) {
   QVERIFY(button != nullptr);
-  QTest::mouseClick(button, Qt::LeftButton);
+  // Check boxes and radio buttons react on their indicator and text, not on
+  // the whole width their layout gives them.
+  const bool indicator = qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr;
+  QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : QPoint());
 }
 
 CUnitSpinEdit* Edit(QWidget& dialog, const char* name) {
@@ -436,6 +439,7 @@ private slots:
     settings.PageSubset = 1;
     CDlgScaleToMargins scale(settings, false, store_, nullptr);
     CDlgAddWhiteMargins white(settings, false);
+    Choose(*scale.findChild<QComboBox*>("presetList"), "Margins 10,10,15,15 (mm) - Center");
     const std::pair<QDialog*, const char*> shots[] = {{&scale, "scale-to-margins.png"},
                                                       {&white, "add-white-margins.png"}};
     for (const auto& [dialog, file] : shots) {
