@@ -367,7 +367,7 @@ TEST(SettingFromText, RefusesWithAMessageNamingKeyAndAcceptedValues) {
        "\"9999999999\""},
       {"ScaleMedia", "maybe", "Setting \"ScaleMedia\" takes true or false (also 1/0, yes/no, on/off), not \"maybe\""},
       {"ColorToUse.Item0", "1.2", "Setting \"ColorToUse.Item0\" takes a number from 0 to 1, not \"1.2\""},
-      {"MediaSize.Top", "40000", "Setting \"MediaSize.Top\" takes a number from -32768 to 32767.99998, not \"40000\""},
+      {"MediaSize.Top", "40000", "Setting \"MediaSize.Top\" takes a number from 0 to 32767.99998, not \"40000\""},
       {"Text.FontSize", "4", "Setting \"Text.FontSize\" takes an integer from 5 to 1000, not \"4\""},
       {"scalex", "1", "Unknown setting \"scalex\"; did you mean \"ScaleX\"?"},
       {"RepeatPlacement", "1", "Unknown setting \"RepeatPlacement\""},

@@ -1,6 +1,7 @@
 #include "batch/CommandDeclarations.h"
 
 #include "dialogs/DlgResizePages.h"
+#include "dialogs/DlgAddWhiteMargins.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
 #include "dialogs/DlgScalePage.h"
@@ -11,6 +12,12 @@
 #include "ops/transform/ChangePageSize.h"
 #include "ops/transform/ScalePageContent.h"
 #include "ops/transform/ShiftPageContent.h"
+#include "dialogs/DlgScaleToMargins.h"
+#include "dialogs/SettingsDialog.h"
+#include "ops/structure/ReversePageOrder.h"
+#include "ops/transform/AddWhiteMargins.h"
+#include "ops/transform/ScalePageContent.h"
+#include "ops/transform/ScaleToMargins.h"
 
 namespace {
 
@@ -46,6 +53,15 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},
+      {"scale-to-margins", "KRVO_LeaforaScaleToMarginsCommand", "Scale To Margins", "Scale To Margins",
+       "Scale and move the content of each page into the area its margins leave inside the media box.", "ScaleToMargin",
+       RangeKeys({"PageSubset", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
+                  "ScaleProportionally", "Alignment"}),
+       &ScaleContentToMargins, &EditSettingsInDialog<CDlgScaleToMargins>, false, true},
+      {"add-white-margins", "KRVO_LeaforaAddWhiteMargins", "Add White Margins", "Add White Margins",
+       "Paint white bands of the given widths along the edges of the crop box, over the content.", "WhitesEdges",
+       RangeKeys({"PageSubset", "WhiteEdges.Left", "WhiteEdges.Right", "WhiteEdges.Top", "WhiteEdges.Bottom"}),
+       &AddWhiteEdges, &EditSettingsInDialog<CDlgAddWhiteMargins>, false, true},
   };
   return declarations;
 }

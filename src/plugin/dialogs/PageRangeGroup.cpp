@@ -46,17 +46,23 @@ CPageRangeGroup::CPageRangeGroup(Options options, int selection, int first, int 
   // The numbers keep their width; what is left goes to an empty last column.
   grid_->setColumnStretch(4, 1);
 
+  for (QRadioButton* radio : {all_, current_, range_}) {
+    if (radio != nullptr) {
+      connect(radio, &QRadioButton::toggled, this, &CPageRangeGroup::UpdateEnabling);
+    }
+  }
+  Show(selection, first, last);
+}
+
+void CPageRangeGroup::Show(int selection, int first, int last) {
+  from_->setText(QString::number(PageNumberOf(first)));
+  to_->setText(QString::number(PageNumberOf(last)));
   if (selection == kSelectPageRange) {
     range_->setChecked(true);
   } else if (selection == kSelectCurrentPage && current_ != nullptr) {
     current_->setChecked(true);
   } else {
     all_->setChecked(true);
-  }
-  for (QRadioButton* radio : {all_, current_, range_}) {
-    if (radio != nullptr) {
-      connect(radio, &QRadioButton::toggled, this, &CPageRangeGroup::UpdateEnabling);
-    }
   }
   UpdateEnabling();
 }

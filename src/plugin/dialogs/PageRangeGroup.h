@@ -29,6 +29,8 @@ public:
 
   // 0 all pages, 1 current page, 2 pages from.
   int Selection() const;
+  // Shows a stored selection and range, as the constructor does.
+  void Show(int selection, int first, int last);
 
   struct Pages {
     int from;

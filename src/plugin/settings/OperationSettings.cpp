@@ -530,13 +530,19 @@ void AddColour(std::vector<KeySpec>& specs, const std::string& prefix,
   }
 }
 
+// Margin widths and page sizes: no command reads a negative one.
 void AddMargins(std::vector<KeySpec>& specs, const std::string& prefix, MarginRect OperationSettings::*rect) {
   const std::pair<const char*, ASFixed MarginRect::*> sides[] = {{"Left", &MarginRect::left},
                                                                  {"Right", &MarginRect::right},
                                                                  {"Top", &MarginRect::top},
                                                                  {"Bottom", &MarginRect::bottom}};
   for (const auto& [name, side] : sides) {
-    AddFixed(specs, prefix + "." + name, [rect, side](OperationSettings& s) -> void* { return &((s.*rect).*side); });
+    specs.push_back({prefix + "." + name,
+                     Kind::kFixed,
+                     [rect, side](OperationSettings& s) -> void* { return &((s.*rect).*side); },
+                     0,
+                     kFixedHigh,
+                     {}});
   }
 }
 

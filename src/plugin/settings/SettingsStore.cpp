@@ -149,6 +149,26 @@ bool CSettingsStore::Load(const std::string& path, const SettingsStoreLog& log) 
 }
 
 bool CSettingsStore::Save(const std::string& path, const SettingsStoreLog& log) const {
+  return UpdateSettingsStore(
+      path,
+      [this](host::ParamDict& store) {
+        for (const std::string_view section : kSettingsStoreSections) {
+          if (section == kDivideSection) {
+            if (divide_) {
+              store.PutDict(section, *divide_);
+            }
+            continue;
+          }
+          host::ParamDict nested;
+          records_[*RecordIndex(section)].WriteToDict(&nested);
+          store.PutDict(section, std::move(nested));
+        }
+      },
+      log);
+}
+
+bool UpdateSettingsStore(const std::string& path, const std::function<void(host::ParamDict&)>& change,
+                         const SettingsStoreLog& log) {
   if (path.empty()) {
     return false;
   }
@@ -168,17 +188,7 @@ bool CSettingsStore::Save(const std::string& path, const SettingsStoreLog& log) 
       break;
   }
   host::ParamDict store = file.state == SettingsStoreFile::State::kRead ? file.dict : host::ParamDict{};
-  for (const std::string_view section : kSettingsStoreSections) {
-    if (section == kDivideSection) {
-      if (divide_) {
-        store.PutDict(section, *divide_);
-      }
-      continue;
-    }
-    host::ParamDict nested;
-    records_[*RecordIndex(section)].WriteToDict(&nested);
-    store.PutDict(section, std::move(nested));
-  }
+  change(store);
   // Nothing changed: the file keeps its bytes and its time.
   if (file.state == SettingsStoreFile::State::kRead && store == file.dict) {
     return true;

@@ -41,6 +41,14 @@ struct SettingsStoreFile {
 };
 SettingsStoreFile ReadSettingsStore(const std::string& path);
 
+// Reads the store again, lets `change` edit its dictionary (a fresh one when
+// there is no file, or when the file cannot be parsed: that one is first kept
+// as NAME.corrupt) and writes it atomically when that changed it. A refused
+// file (ReadSettingsStore) is left alone. False, logged, when the store could
+// not be written.
+bool UpdateSettingsStore(const std::string& path, const std::function<void(host::ParamDict&)>& change,
+                         const SettingsStoreLog& log = {});
+
 // The stored records of the commands, alive from library load to unload.
 class CSettingsStore {
 public:

@@ -25,6 +25,7 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   // The help pages are installed in a "help" folder beside the library.
   helpFilePath_ = (std::filesystem::path(modulePath).parent_path() / "help" / "index.html").string();
   logPath_ = appFolder + "/Leafora.log";
+  profilePath_ = appFolder + "/Leafora.profile";
   log_.Close(modulePath_);
   log_.RestartNumbering();
   log_.Open(logPath_, modulePath_);

@@ -28,6 +28,8 @@ public:
   const std::string& SettingsStorePath() const { return settingsStorePath_; }
   const std::string& HelpFilePath() const { return helpFilePath_; }
   const std::string& LogPath() const { return logPath_; }
+  // The per-user profile (shell/Profile.h).
+  const std::string& ProfilePath() const { return profilePath_; }
   CLogFile& Log() { return log_; }
 
   // The stored settings records of the commands. They start as newly
@@ -47,6 +49,7 @@ private:
   std::string settingsStorePath_;
   std::string helpFilePath_;
   std::string logPath_;
+  std::string profilePath_;
   CLogFile log_;
   CSettingsStore settings_;
   bool initialised_ = false;

@@ -77,6 +77,8 @@ bool Initialize() {
   SetCommandHandler(Command::kShiftContent, [] { RunDeclaredCommand("shift-content"); });
   SetCommandHandler(Command::kRotateContent, [] { RunDeclaredCommand("rotate-content"); });
   SetCommandHandler(Command::kChangePageSize, [] { RunDeclaredCommand("change-page-size"); });
+  SetCommandHandler(Command::kScaleToMargins, [] { RunDeclaredCommand("scale-to-margins"); });
+  SetCommandHandler(Command::kAddWhiteMargins, [] { RunDeclaredCommand("add-white-margins"); });
   host::Guarded(
       [] {
         BuildMenu();

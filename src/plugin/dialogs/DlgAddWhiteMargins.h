@@ -1,0 +1,42 @@
+#pragma once
+
+#include "settings/OperationSettings.h"
+
+#include <QDialog>
+
+#include <array>
+
+class CPageRangeGroup;
+class CUnitSpinEdit;
+class QCheckBox;
+class QComboBox;
+
+// "Add White Margins": the four band widths in a unit, and the pages.
+class CDlgAddWhiteMargins : public QDialog {
+  Q_OBJECT
+
+public:
+  // `batchMode`: editing a batch step, which has no current page and no
+  // document to check page numbers against.
+  CDlgAddWhiteMargins(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
+
+  const OperationSettings& Settings() const { return settings_; }
+  bool BatchMode() const { return batchMode_; }
+
+  // Stays open on a negative width (with the host's alert) and on a wrong page range.
+  void accept() override;
+
+private:
+  // The selected unit; the host's default when none is.
+  int Unit() const;
+  void UpdateEnabling();
+
+  OperationSettings settings_;
+  bool batchMode_;
+  // Top, bottom, left, right.
+  std::array<CUnitSpinEdit*, 4> widths_{};
+  QComboBox* units_ = nullptr;
+  QCheckBox* useCropBox_ = nullptr;
+  QComboBox* subset_ = nullptr;
+  CPageRangeGroup* range_ = nullptr;
+};
