@@ -1,9 +1,11 @@
 #include "batch/CommandDeclarations.h"
 
+#include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgScalePage.h"
 #include "dialogs/SettingsDialog.h"
 #include "ops/structure/ReversePageOrder.h"
+#include "ops/transform/PersistentGuides.h"
 #include "ops/transform/ScalePageContent.h"
 
 namespace {
@@ -26,6 +28,22 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},
+      {"add-guides", "KRVO_LeaforaAddGuides", "Add Guides", "Add Guides",
+       "Mark head, foot, front and back margins with line annotations titled \"Guide\"; content stays.", "Guides",
+       RangeKeys({"PageSubset", "WhiteEdges.Left", "WhiteEdges.Top", "WhiteEdges.Right", "WhiteEdges.Bottom",
+                  "DoubleSidePrinting", "ColorToUse.Space", "ColorToUse.Item0", "ColorToUse.Item1", "ColorToUse.Item2",
+                  "ColorToUse.Item3"}),
+       &AddPersistentGuides, &EditSettingsInDialog<CDlgAddGuides>, false, true},
+      // No dialog and no stored record: every page, from a new record each time.
+      {"remove-guides",
+       "KRVO_LeaforaRemoveGuides",
+       "Remove Guides",
+       "Remove Guides",
+       "Remove the guides Add Guides placed (line annotations titled \"Guide\") from every page.",
+       "",
+       {"PageSubset"},
+       &RemoveGuidesFromAllPages,
+       nullptr},
   };
   return declarations;
 }

@@ -74,6 +74,8 @@ bool Initialize() {
   SetCommandHandler(Command::kAbout, &ShowAbout);
   SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
+  SetCommandHandler(Command::kAddGuides, [] { RunDeclaredCommand("add-guides"); });
+  SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
   host::Guarded(
       [] {
         BuildMenu();

@@ -4,13 +4,8 @@
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/FixedMatrixOps.h"
 #include "host/HostError.h"
-#include "ops/EngineProgress.h"
-#include "settings/PageSelection.h"
-#include "settings/Progress.h"
+#include "ops/PageWalk.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <optional>
 #include <string>
 
 namespace {
@@ -76,50 +71,15 @@ host::ASFixedPoint AnchorPoint(const host::ASFixedRect& box, int code) {
 }
 
 bool ScalePageContent(OperationSettings& settings, CAcrobatDoc& doc) {
-  if (doc.Document() == nullptr) {
-    return false;
-  }
-  const host::ProgressMonitor* monitor = EngineProgressMonitor(settings);
-  void* clientData = settings.ProgressClientData;
-  const int n = doc.GetPageCount();
-  const ResolvedPageRange range = ResolvePageSelection(settings, doc);
-  int first = range.first;
-  int last = range.last;
-  if (first >= n) {
-    return false;
-  }
-  if (last >= n || last < 0) {
-    last = n - 1;
-  }
-  const int total = std::max(last - first + 1, 1);
-  const ProgressOperation progress(monitor, clientData, total, "Processing pages...");
   const double s = settings.ScaleX;
-  return host::Guarded(
-      [&] {
-        for (int i = first; i <= last; ++i) {
-          if (i % 10 == 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Processing pages: %d out of %d pages ", i - first + 1, total);
-            ProgressSetText(monitor, text, clientData);
-            ProgressStep(monitor, i - first + 1, clientData);
-          }
-          if (!IsPageInSubset(i, settings.PageSubset)) {
-            continue;
-          }
-          CAcrobatPage page;
-          if (!doc.AcquirePage(page, i)) {
-            return false;
-          }
-          host::ASFixedRect crop;
-          page.GetCropBox(crop);
-          const host::ASFixedPoint anchor = AnchorPoint(crop, RotatedAnchor(page.GetRotation(), settings.Alignment));
-          host::FixedMatrix m;
-          ScaleAbout(m, s, s, anchor.h, anchor.v);
-          if (!page.TransformContent(m) || !page.CommitContent()) {
-            throw host::HostError(host::kErrBadPdf, "page " + std::to_string(i + 1) + " could not be changed");
-          }
-        }
-        return true;
-      },
-      false);
+  return WalkSelectedPages(settings, doc, "Processing pages", [&](CAcrobatPage& page, int i) {
+    host::ASFixedRect crop;
+    page.GetCropBox(crop);
+    const host::ASFixedPoint anchor = AnchorPoint(crop, RotatedAnchor(page.GetRotation(), settings.Alignment));
+    host::FixedMatrix m;
+    ScaleAbout(m, s, s, anchor.h, anchor.v);
+    if (!page.TransformContent(m) || !page.CommitContent()) {
+      throw host::HostError(host::kErrBadPdf, "page " + std::to_string(i + 1) + " could not be changed");
+    }
+  });
 }
