@@ -353,7 +353,7 @@ private slots:
       Click(Button(dialog, QDialogButtonBox::Ok));
     });
     QVERIFY(Execute("KRVO:LeaforaAddPersistentGuides"));
-    QCOMPARE(View().Alerts().size(), std::size_t{0});
+    QVERIFY2(View().Alerts().empty(), View().Alerts().empty() ? "" : View().Alerts().front().c_str());
     const QStringList guided{"note", "Guide", "Guide", "Guide", "Guide"};
     QCOMPARE(Titles(doc), (std::vector<QStringList>{guided, guided, {"note"}}));
     QCOMPARE(TheApp().Settings().Record("Guides").PageSelection, 2);

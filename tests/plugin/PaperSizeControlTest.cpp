@@ -150,7 +150,7 @@ private slots:
     CPaperSizeControl control;
     control.resize(200, 200);
     control.SetAxesIcon(false);
-    PAPER_RECTANGLE tiny = Item(0, 2, 2, 0, kRed, kBlue);
+    PAPER_RECTANGLE tiny = Item(49, 51, 51, 49, kRed, kBlue);
     tiny.label = "Letter";
     PAPER_RECTANGLE sheet = Item(0, 100, 100, 0, kRed, kGrey);
     sheet.filled = false;
@@ -158,12 +158,16 @@ private slots:
     control.AddItem(tiny);
     const QImage picture = Picture(control);
     const QRect r = control.ScreenRect(control.Items()[1]);
-    const QRgb text = control.palette().color(QPalette::WindowText).rgb();
+    const QRgb background = control.palette().color(QPalette::Button).rgb();
+    // Ink: whatever is neither the background nor an item's own colour.
+    const auto ink = [&](QRgb pixel) {
+      return pixel != background && pixel != Rgb(kRed) && pixel != Rgb(kBlue) && pixel != Rgb(kGrey);
+    };
     int left = picture.width();
     int right = -1;
     for (int y = 0; y < picture.height(); ++y) {
       for (int x = 0; x < picture.width(); ++x) {
-        if (picture.pixel(x, y) == text) {
+        if (ink(picture.pixel(x, y))) {
           left = std::min(left, x);
           right = std::max(right, x);
         }

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -42,4 +44,16 @@ QValidator::State CLengthSpinEdit::validate(QString& input, int&) const {
 
 QAbstractSpinBox::StepEnabled CLengthSpinEdit::stepEnabled() const {
   return StepUpEnabled | StepDownEnabled;
+}
+
+QSize CLengthSpinEdit::sizeHint() const {
+  ensurePolished();
+  const QSize text(fontMetrics().horizontalAdvance(QStringLiteral("10000.0625")) + 4, lineEdit()->sizeHint().height());
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
+}
+
+QSize CLengthSpinEdit::minimumSizeHint() const {
+  return sizeHint();
 }

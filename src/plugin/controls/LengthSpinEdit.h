@@ -23,6 +23,9 @@ public:
 
   void stepBy(int steps) override;
   QValidator::State validate(QString& input, int& pos) const override;
+  // Room for a length such as "10000.0625" beside the arrows.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   StepEnabled stepEnabled() const override;

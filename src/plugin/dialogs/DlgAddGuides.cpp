@@ -94,20 +94,22 @@ CDlgAddGuides::CDlgAddGuides(const OperationSettings& settings, bool batchMode, 
   front_ = distance("frontMargin", "Front margin:", settings.WhiteEdges.right, 3);
   auto* unitsLabel = new QLabel(QStringLiteral("Units:"), margins);
   unitsLabel->setBuddy(units_);
-  grid->addWidget(unitsLabel, 0, 2);
-  grid->addWidget(units_, 0, 3);
+  grid->addWidget(unitsLabel, 0, 3);
+  grid->addWidget(units_, 0, 4);
   doubleSided_ = new QCheckBox(QStringLiteral("Double-sided pages"), margins);
   doubleSided_->setObjectName("doubleSided");
   doubleSided_->setChecked(settings.DoubleSidePrinting);
-  grid->addWidget(doubleSided_, 1, 2, 1, 2);
+  grid->addWidget(doubleSided_, 1, 3, 1, 2);
   colour_ = new CColourPickerCB(margins);
   colour_->setObjectName("guideColor");
   colour_->SelectColour(settings.ColorToUse.ToWindowsColour());
   auto* colourLabel = new QLabel(QStringLiteral("Guide color:"), margins);
   colourLabel->setBuddy(colour_);
-  grid->addWidget(colourLabel, 2, 2);
-  grid->addWidget(colour_, 2, 3);
-  grid->setColumnStretch(4, 1);
+  grid->addWidget(colourLabel, 2, 3);
+  grid->addWidget(colour_, 2, 4);
+  // A gap between the distances and the column beside them.
+  grid->setColumnMinimumWidth(2, TextWidth(*margins, 2));
+  grid->setColumnStretch(5, 1);
   layout->addWidget(margins);
 
   range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,

@@ -33,7 +33,7 @@ host::CosObj FixedArray(host::CosDoc doc, const std::vector<host::ASFixed>& valu
   host::CosTable& cos = Cos();
   const host::CosObj array = cos.NewArray(doc, false);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    cos.ArrayPut(array, static_cast<int>(i), cos.NewReal(doc, false, host::FixedToDouble(values[i])));
+    cos.ArrayInsert(array, static_cast<int>(i), cos.NewReal(doc, false, host::FixedToDouble(values[i])));
   }
   return array;
 }
