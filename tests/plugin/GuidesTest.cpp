@@ -24,6 +24,14 @@ namespace {
 
 using host::IntToFixed;
 
+std::vector<double> Numbers(QPDFObjectHandle array) {
+  std::vector<double> numbers;
+  for (QPDFObjectHandle n : array.getArrayAsVector()) {
+    numbers.push_back(n.getNumericValue());
+  }
+  return numbers;
+}
+
 // One annotation as the saved file has it.
 struct SavedAnnot {
   std::string subtype;
@@ -76,9 +84,7 @@ protected:
           saved.contents = a.getKey("/Contents").getUTF8Value();
         }
         if (a.getKey("/L").isArray()) {
-          for (QPDFObjectHandle n : a.getKey("/L").getArrayAsVector()) {
-            saved.line.push_back(n.getNumericValue());
-          }
+          saved.line = Numbers(a.getKey("/L"));
         }
         annots.push_back(saved);
       }
@@ -244,16 +250,16 @@ TEST_F(Guides, GuideEntriesInTheSavedFile) {
   EXPECT_FALSE(a.hasKey("/Subj"));
   EXPECT_EQ(a.getKey("/F").getIntValue(), 4);
   EXPECT_EQ(a.getKey("/BS").unparse(), "<< /S /S /W 0 >>");
-  EXPECT_EQ(a.getKey("/C").unparse(), "[ 1 0 0 ]");
-  EXPECT_EQ(a.getKey("/Rect").unparse(), "[ 0 756 612 756 ]");
-  EXPECT_EQ(a.getKey("/L").unparse(), "[ 0 756 612 756 ]");
-  EXPECT_EQ(a.getKey("/QuadPoints").unparse(), "[ 0 756 612 756 0 756 612 756 ]");
+  EXPECT_EQ(Numbers(a.getKey("/C")), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ(Numbers(a.getKey("/Rect")), (std::vector<double>{0, 756, 612, 756}));
+  EXPECT_EQ(Numbers(a.getKey("/L")), (std::vector<double>{0, 756, 612, 756}));
+  EXPECT_EQ(Numbers(a.getKey("/QuadPoints")), (std::vector<double>{0, 756, 612, 756, 0, 756, 612, 756}));
   EXPECT_TRUE(a.getKey("/P").isPageObject());
   EXPECT_TRUE(std::regex_match(a.getKey("/M").getStringValue(), std::regex("D:\\d{14}")))
       << a.getKey("/M").getStringValue();
-  const SavedAnnot& front = pages[0][2];
-  EXPECT_EQ(front.dict.getKey("/Rect").unparse(), "[ 576 0 576 792 ]");
-  EXPECT_EQ(front.dict.getKey("/QuadPoints").unparse(), "[ 576 792 576 792 576 0 576 0 ]");
+  QPDFObjectHandle front = pages[0][2].dict;
+  EXPECT_EQ(Numbers(front.getKey("/Rect")), (std::vector<double>{576, 0, 576, 792}));
+  EXPECT_EQ(Numbers(front.getKey("/QuadPoints")), (std::vector<double>{576, 792, 576, 792, 576, 0, 576, 0}));
 }
 
 // The page wrapper's own rules: quadrilaterals on turned pages, rounding of the
@@ -266,7 +272,10 @@ TEST_F(Guides, CreatedAnnotationEntries) {
     CAcrobatPage page;
     ASSERT_TRUE(doc_.AcquirePage(page, 0));
     const host::ASFixedRect rect{IntToFixed(10), IntToFixed(20), IntToFixed(30), IntToFixed(5)};
-    EXPECT_TRUE(page.AddAnnotation("Square", "", "", "", BlackColour(), 0.4, rect, true));
+    host::PDEColourValue grey;
+    grey.space = host::kPDEDeviceGray;
+    grey.value[0] = host::kFixedOne / 2;
+    EXPECT_TRUE(page.AddAnnotation("Square", "", "", "", grey, 0.4, rect, true));
     EXPECT_FALSE(page.AddAnnotation("Square", "x", "", "", BlackColour(), 0.5, rect, true));
     EXPECT_TRUE(page.AddAnnotation("Circle", "x", "subject \xC3\xA9", "", BlackColour(), 0.5, rect, true));
     EXPECT_TRUE(page.AddAnnotation("Text", "", "", "note", RgbColour(0, 1, 0), 0, rect, false));
@@ -277,9 +286,9 @@ TEST_F(Guides, CreatedAnnotationEntries) {
   const auto pages = Saved();
   ASSERT_EQ(pages[0].size(), 3U);
   QPDFObjectHandle square = pages[0][0].dict;
-  EXPECT_EQ(square.getKey("/QuadPoints").unparse(), "[ 30 20 30 5 10 20 10 5 ]");
+  EXPECT_EQ(Numbers(square.getKey("/QuadPoints")), (std::vector<double>{30, 20, 30, 5, 10, 20, 10, 5}));
   EXPECT_EQ(square.getKey("/BS").getKey("/W").getIntValue(), 0);
-  EXPECT_EQ(square.getKey("/C").unparse(), "[ 0 ]");
+  EXPECT_EQ(Numbers(square.getKey("/C")), (std::vector<double>{0.5}));
   for (const char* key : {"/T", "/Subj", "/Contents", "/L", "/Name"}) {
     EXPECT_FALSE(square.hasKey(key)) << key;
   }
@@ -290,7 +299,7 @@ TEST_F(Guides, CreatedAnnotationEntries) {
   EXPECT_EQ(text.getKey("/Name").unparse(), "/Comment");
   EXPECT_EQ(text.getKey("/Rotate").getIntValue(), 90);
   EXPECT_FALSE(text.hasKey("/BS"));
-  EXPECT_EQ(text.getKey("/C").unparse(), "[ 0 1 0 ]");
+  EXPECT_EQ(Numbers(text.getKey("/C")), (std::vector<double>{0, 1, 0}));
 }
 
 // An /Annots array that pages share through one indirect object: a guide put on
