@@ -7,7 +7,10 @@
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/PathObjects.h"
 #include "fixtures/FixtureBuilder.h"
+#include "host/Batch.h"
 #include "ops/transform/PersistentGuides.h"
+#include "pdf/BatchHost.h"
+#include "pdf/BatchSequence.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -321,6 +324,35 @@ TEST_F(Guides, SharedAnnotationArrayChangesOnlyThePageGuided) {
   const auto pages = Saved();
   EXPECT_EQ(pages[0].size(), 5U);
   EXPECT_EQ(pages[1].size(), 1U);
+}
+
+// The batch steps: Remove Guides has no dialog and says so once reset, and takes
+// every page whatever range its parameters carry.
+TEST_F(Guides, BatchStepsAddAndRemove) {
+  ASSERT_TRUE(OpenLetterPages(3));
+  pdf::BatchHost& batch = session_.host.Batch();
+  std::unique_ptr<pdf::BatchStep> remove = batch.CreateStep("KRVO_LeaforaRemoveGuides");
+  batch.ResetParams(*remove);
+  EXPECT_EQ(batch.GetProps(*remove, {}).GetBool(host::batch_keys::kCanShowDialog), std::optional<bool>(false));
+  std::unique_ptr<pdf::BatchStep> add = batch.CreateStep("KRVO_LeaforaAddGuides");
+  batch.ResetParams(*add);
+  EXPECT_EQ(batch.GetProps(*add, {}).GetBool(host::batch_keys::kCanShowDialog), std::optional<bool>(true));
+
+  OperationSettings range = GuideSettings(10, 10, 10, 10, true);
+  range.PageSelection = 2;
+  range.StartPage = 1;
+  range.LastPage = 1;
+  host::ParamDict params;
+  range.WriteToDict(&params);
+  pdf::BatchSequence sequence;
+  sequence.steps.push_back({"KRVO_LeaforaAddGuides", {}});
+  sequence.steps.push_back({"KRVO_LeaforaRemoveGuides", params});
+  for (const pdf::StepOutcome& outcome : batch.RunSequence(sequence, doc_.Document())) {
+    EXPECT_TRUE(outcome.Succeeded()) << outcome.message;
+  }
+  for (const auto& page : Saved()) {
+    EXPECT_TRUE(page.empty());
+  }
 }
 
 }  // namespace
