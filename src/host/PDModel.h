@@ -156,6 +156,16 @@ public:
   virtual bool AnnotIsValid(PDAnnot annot) = 0;
   virtual ASAtom AnnotGetSubtype(PDAnnot annot) = 0;
   virtual ASFixedRect AnnotGetRect(PDAnnot annot) = 0;
+  // The annotation's /T as UTF-8; empty when it has none.
+  virtual std::string AnnotGetTitle(PDAnnot annot) = 0;
+  // A new indirect annotation (/Type /Annot, the subtype, /Rect) of the page's
+  // document, not yet on any page.
+  virtual PDAnnot CreateAnnot(PDPage page, ASAtom subtype, const ASFixedRect& rect) = 0;
+  // Appends the annotation to the page's /Annots and sets its /P.
+  virtual void AddAnnot(PDPage page, PDAnnot annot) = 0;
+  // Removes entry `index` of the page's /Annots; raises kErrBadParameter for an
+  // index out of range.
+  virtual void RemoveAnnot(PDPage page, int index) = 0;
 };
 
 }  // namespace host

@@ -474,4 +474,58 @@ host::ASFixedRect PDModelImpl::AnnotGetRect(host::PDAnnot annot) try {
   RethrowAsHostError();
 }
 
+std::string PDModelImpl::AnnotGetTitle(host::PDAnnot annot) try {
+  QPDFObjectHandle title = AnnotDict(annot).getKey("/T");
+  return title.isString() ? title.getUTF8Value() : std::string();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDAnnot PDModelImpl::CreateAnnot(host::PDPage page, host::ASAtom subtype, const host::ASFixedRect& rect) try {
+  Page& p = PageOf(page);
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName(engine::PdfName(atoms_.ToString(subtype))));
+  dict.replaceKey("/Rect", engine::RectArray(engine::Normalized(rect)));
+  return {p.Doc().Handle(p.Doc().Qpdf().makeIndirectObject(dict))};
+} catch (...) {
+  RethrowAsHostError();
+}
+
+QPDFObjectHandle PDModelImpl::OwnAnnots(Page& page) const {
+  QPDFObjectHandle annots = page.Dict().getKey("/Annots");
+  if (!annots.isArray()) {
+    annots = QPDFObjectHandle::newArray();
+    page.Dict().replaceKey("/Annots", annots);
+  } else if (annots.isIndirect()) {
+    annots = annots.shallowCopy();
+    page.Dict().replaceKey("/Annots", annots);
+  }
+  return annots;
+}
+
+void PDModelImpl::AddAnnot(host::PDPage page, host::PDAnnot annot) try {
+  Page& p = PageOf(page);
+  QPDFObjectHandle dict = AnnotDict(annot);
+  dict.replaceKey("/P", p.Dict());
+  OwnAnnots(p).appendItem(dict);
+  p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::RemoveAnnot(host::PDPage page, int index) try {
+  Page& p = PageOf(page);
+  const int count = GetNumAnnots(page);
+  if (index < 0 || index >= count) {
+    throw host::HostError(host::kErrBadParameter, "annotation index " + std::to_string(index) +
+                                                      " is out of range (the page has " + std::to_string(count) +
+                                                      " annotations)");
+  }
+  OwnAnnots(p).eraseItem(index);
+  p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
 }  // namespace pdf

@@ -76,6 +76,12 @@ public:
   bool AnnotIsValid(host::PDAnnot annot) override;
   host::ASAtom AnnotGetSubtype(host::PDAnnot annot) override;
   host::ASFixedRect AnnotGetRect(host::PDAnnot annot) override;
+  std::string AnnotGetTitle(host::PDAnnot annot) override;
+  host::PDAnnot CreateAnnot(host::PDPage page, host::ASAtom subtype, const host::ASFixedRect& rect) override;
+  // A missing /Annots is made; an array shared with other pages, or held
+  // indirectly, is first copied into the page so that only this page changes.
+  void AddAnnot(host::PDPage page, host::PDAnnot annot) override;
+  void RemoveAnnot(host::PDPage page, int index) override;
 
 private:
   Document& Doc(host::PDDoc doc) const;
@@ -83,6 +89,8 @@ private:
   std::string BoxKey(host::ASAtom name) const;
   // The annotation's dictionary; raises kErrBadParameter when it is not one.
   QPDFObjectHandle AnnotDict(host::PDAnnot annot) const;
+  // The page's own direct /Annots array, made when missing.
+  QPDFObjectHandle OwnAnnots(Page& page) const;
 
   AtomTable& atoms_;
   std::unordered_map<const host::PDDocObject*, std::unique_ptr<Document>> docs_;

@@ -2,6 +2,7 @@
 // operation that fails, and a sequence that equals its commands run one after
 // the other.
 
+#include "batch/CommandDeclarations.h"
 #include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
@@ -194,7 +195,8 @@ TEST_F(RunCommand, ChangesNeedTheEditingPermissionOrTheOwnerPassword) {
   const fs::path in = dir_ / "owner.pdf";
   fixtures::FindFixture("encrypted-owner")->build({}).Write(in);
   const fs::path out = dir_ / "out.pdf";
-  for (const char* operation : {"reverse-pages", "scale-content"}) {
+  for (const CommandDeclaration& declaration : CommandDeclarations()) {
+    const char* operation = declaration.runName;
     EXPECT_EQ(Run({in.string()}, out.string(), operation), 1) << operation;
     EXPECT_NE(err_.str().find("Security settings do not permit document editing."), std::string::npos) << err_.str();
     EXPECT_FALSE(fs::exists(out));

@@ -17,12 +17,22 @@ constexpr const char* kGroupTitle = "Leaforax Plug-in";
 class CSettingsBatchCommand : public CBatchCommand {
 public:
   explicit CSettingsBatchCommand(const CommandDeclaration& declaration)
-      : engine_(declaration.engine), editor_(declaration.editor) {
+      : CBatchCommand(declaration.editor != nullptr ? Dialog::kOffered : Dialog::kNone),
+        engine_(declaration.engine),
+        editor_(declaration.editor) {
     SetGroupTitle(kGroupTitle);
     SetTitles(declaration.title, declaration.title);
   }
 
   void BuildDefaultParams(host::ParamDict& defaults) override { OperationSettings().WriteToDict(&defaults); }
+
+  // A command without a dialog says so once its parameters are reset.
+  void ResetParams(host::AVCommand step) override {
+    CBatchCommand::ResetParams(step);
+    if (editor_ == nullptr) {
+      SetCanShowDialog(false);
+    }
+  }
 
   // The dialog in batch mode: no current page, no document to check page
   // numbers against. Without a screen it answers as if cancelled.

@@ -2,6 +2,7 @@
 
 #include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgAddWhiteMargins.h"
+#include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
 #include "dialogs/DlgScalePage.h"
@@ -10,6 +11,7 @@
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/RotatePageContent.h"
 #include "ops/transform/ChangePageSize.h"
+#include "ops/transform/PersistentGuides.h"
 #include "ops/transform/ScalePageContent.h"
 #include "ops/transform/ShiftPageContent.h"
 #include "dialogs/DlgScaleToMargins.h"
@@ -62,6 +64,22 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        "Paint white bands of the given widths along the edges of the crop box, over the content.", "WhitesEdges",
        RangeKeys({"PageSubset", "WhiteEdges.Left", "WhiteEdges.Right", "WhiteEdges.Top", "WhiteEdges.Bottom"}),
        &AddWhiteEdges, &EditSettingsInDialog<CDlgAddWhiteMargins>, false, true},
+      {"add-guides", "KRVO_LeaforaAddGuides", "Add Guides", "Add Guides",
+       "Mark head, foot, front and back margins with line annotations titled \"Guide\"; content stays.", "Guides",
+       RangeKeys({"PageSubset", "WhiteEdges.Left", "WhiteEdges.Top", "WhiteEdges.Right", "WhiteEdges.Bottom",
+                  "DoubleSidePrinting", "ColorToUse.Space", "ColorToUse.Item0", "ColorToUse.Item1", "ColorToUse.Item2",
+                  "ColorToUse.Item3"}),
+       &AddPersistentGuides, &EditSettingsInDialog<CDlgAddGuides>, false, true},
+      // No dialog and no stored record: every page, from a new record each time.
+      {"remove-guides",
+       "KRVO_LeaforaRemoveGuides",
+       "Remove Guides",
+       "Remove Guides",
+       "Remove the guides Add Guides placed (line annotations titled \"Guide\") from every page.",
+       "",
+       {"PageSubset"},
+       &RemoveGuidesFromAllPages,
+       nullptr},
   };
   return declarations;
 }

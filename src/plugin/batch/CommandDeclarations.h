@@ -16,7 +16,7 @@ struct CommandDeclaration {
   const char* title;              // the batch step's title
   const char* genericTitle;       // the title the host lists it under
   const char* summary;            // one line for the command line's help
-  const char* section;            // where the menu command keeps its settings in the store
+  const char* section;            // where the menu command keeps its settings in the store; "" for none
   std::vector<std::string> keys;  // the settings keys the engine reads
   plugin::SettingsEngine engine;
   plugin::SettingsEditor editor;  // the command's dialog, or nullptr when it has none

@@ -132,6 +132,21 @@ public:
                    const std::vector<host::ASFixedPoint>& vertices, int tag, host::ASFixed opacity,
                    const std::vector<int>& dash, int dashPhase);
 
+  // Annotations the plug-in places and removes (Annotations.cpp). Texts are
+  // UTF-8 and written as UTF-16BE text strings; an empty one is not written.
+  // AddAnnotation puts nothing where an annotation of the same subtype already
+  // covers `rect` (when asked) and otherwise creates the annotation with the
+  // quadrilateral of `rect` for the page's rotation. All are false only without
+  // a page or, for AddAnnotation, when such a covering annotation is there.
+  bool AddAnnotation(const std::string& subtype, const std::string& title, const std::string& subject,
+                     const std::string& contents, const host::PDEColourValue& colour, double borderWidth,
+                     const host::ASFixedRect& rect, bool avoidDuplicates);
+  bool CreateAnnotation(const std::string& subtype, const std::string& title, const std::string& subject,
+                        const std::string& contents, const host::PDEColourValue& colour, double borderWidth,
+                        const host::ASFixedRect& rect, const std::vector<host::ASFixed>& quadPoints);
+  bool AppendAnnotation(host::PDAnnot annot);
+  bool RemoveAnnotation(int index);
+
 private:
   bool Walk(const ElementCallback& callback, bool deep);
   int GatherClips(std::set<host::PDEElement>& clips, bool deep);

@@ -116,7 +116,8 @@ DoubleMatrix ScalingAbout(double sx, double sy, double cx, double cy) {
 
 DoubleMatrix RotationAbout(double degrees, double cx, double cy) {
   const std::optional<double> angle = TurnAngle(degrees);
-  if (!angle) {
+  // A whole turn is exactly no turn (its sine would be 2e-16 rather than 0).
+  if (!angle || *angle == 360) {
     return {};
   }
   const double theta = *angle * 0.017453292519943295;

@@ -144,7 +144,9 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
   if (!CheckEditableDocument()) {
     return;
   }
-  OperationSettings& stored = TheApp().Settings().Record(section);
+  // A command without a section starts from a new record every time.
+  OperationSettings fresh;
+  OperationSettings& stored = section.empty() ? fresh : TheApp().Settings().Record(section);
   OperationSettings edited = stored;
   if (edit != nullptr && !edit(edited, false)) {
     return;

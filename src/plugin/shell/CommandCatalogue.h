@@ -68,7 +68,7 @@ using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
 // `section` (kept only on OK, before the engine runs, so a failed run still
 // keeps the choices), then the engine on the active document under the wait
 // cursor, and the program-error alert when it fails. Without an editor the
-// engine runs on the stored record as it is.
+// engine runs on the stored record as it is; without a section, on a new record.
 void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine);
 
 // Turns the page the active window shows a quarter left or right.

@@ -79,6 +79,8 @@ bool Initialize() {
   SetCommandHandler(Command::kChangePageSize, [] { RunDeclaredCommand("change-page-size"); });
   SetCommandHandler(Command::kScaleToMargins, [] { RunDeclaredCommand("scale-to-margins"); });
   SetCommandHandler(Command::kAddWhiteMargins, [] { RunDeclaredCommand("add-white-margins"); });
+  SetCommandHandler(Command::kAddGuides, [] { RunDeclaredCommand("add-guides"); });
+  SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
   host::Guarded(
       [] {
         BuildMenu();
