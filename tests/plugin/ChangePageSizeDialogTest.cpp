@@ -9,6 +9,7 @@
 #include "settings/OperationSettings.h"
 #include "settings/PaperSizes.h"
 #include "shell/LeaforaApp.h"
+#include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -32,32 +33,9 @@
 
 namespace {
 
+using namespace dialog_testing;
+
 namespace fs = std::filesystem;
-
-// Runs `action` on the modal widget of type T as soon as one is in front; a
-// modal widget that never turns into one is closed after a while.
-template <class T>
-void WhenModal(std::function<void(T&)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*widget);
-      return;
-    }
-    if (triesLeft == 0) {
-      QWARN("the expected modal widget never came up");
-      if (QWidget* other = QApplication::activeModalWidget()) {
-        other->close();
-      }
-      return;
-    }
-    WhenModal<T>(std::move(action), triesLeft - 1);
-  });
-}
-
-QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
-  auto* box = dialog.findChild<QDialogButtonBox*>("buttons");
-  return box != nullptr ? box->button(which) : nullptr;
-}
 
 void Retype(QWidget& dialog, const char* name, const QString& text) {
   auto* edit = dialog.findChild<QLineEdit*>(name);
@@ -65,22 +43,6 @@ void Retype(QWidget& dialog, const char* name, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
-}
-
-QStringList Items(const QComboBox& list) {
-  QStringList items;
-  for (int i = 0; i < list.count(); ++i) {
-    items << list.itemText(i);
-  }
-  return items;
-}
-
-QList<int> Values(const QComboBox& list) {
-  QList<int> values;
-  for (int i = 0; i < list.count(); ++i) {
-    values << list.itemData(i).toInt();
-  }
-  return values;
 }
 
 // Chooses the entry of `value` with the keyboard, as a user would.

@@ -12,6 +12,7 @@
 #include "pdf/BatchHost.h"
 #include "settings/OperationSettings.h"
 #include "shell/LeaforaApp.h"
+#include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -34,41 +35,9 @@
 
 namespace {
 
+using namespace dialog_testing;
+
 namespace fs = std::filesystem;
-
-// Runs `action` on the modal widget of type T as soon as one is in front. A
-// modal widget of another type that stays up is closed after a while, so a
-// test that went wrong fails instead of waiting forever.
-template <class T>
-void WhenModal(std::function<void(T&)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*widget);
-      return;
-    }
-    if (triesLeft == 0) {
-      QWARN("the expected modal widget never came up");
-      if (QWidget* other = QApplication::activeModalWidget()) {
-        other->close();
-      }
-      return;
-    }
-    WhenModal<T>(std::move(action), triesLeft - 1);
-  });
-}
-
-QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
-  auto* box = dialog.findChild<QDialogButtonBox*>("buttons");
-  return box != nullptr ? box->button(which) : nullptr;
-}
-
-void Click(QAbstractButton* button) {
-  QVERIFY(button != nullptr);
-  // A radio button reacts on its indicator and text, not on the whole width
-  // its layout gives it: click on the indicator.
-  const QPoint where = qobject_cast<QRadioButton*>(button) != nullptr ? QPoint(6, button->height() / 2) : QPoint();
-  QTest::mouseClick(button, Qt::LeftButton, {}, where);
-}
 
 void Retype(QWidget& dialog, const char* name, const QString& text) {
   auto* edit = dialog.findChild<QLineEdit*>(name);
@@ -84,22 +53,6 @@ void SetScaleText(CDlgScalePage& dialog, const QString& text) {
   scale->lineEdit()->selectAll();
   QTest::keyClick(scale->lineEdit(), Qt::Key_Delete);
   QTest::keyClicks(scale->lineEdit(), text);
-}
-
-QStringList Items(const QComboBox& list) {
-  QStringList items;
-  for (int i = 0; i < list.count(); ++i) {
-    items << list.itemText(i);
-  }
-  return items;
-}
-
-QList<int> Values(const QComboBox& list) {
-  QList<int> values;
-  for (int i = 0; i < list.count(); ++i) {
-    values << list.itemData(i).toInt();
-  }
-  return values;
 }
 
 QString Checked(QWidget& dialog) {
@@ -130,14 +83,6 @@ struct WaitCursorProbe : pdf::ProgressSink {
   int begun = 0;
   bool alwaysOn = true;
 };
-
-OperationSettings RangeSettings(int selection, int start, int last) {
-  OperationSettings settings;
-  settings.PageSelection = selection;
-  settings.StartPage = start;
-  settings.LastPage = last;
-  return settings;
-}
 
 }  // namespace
 

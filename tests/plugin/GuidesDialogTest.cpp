@@ -8,6 +8,7 @@
 #include "fixtures/FixtureBuilder.h"
 #include "settings/OperationSettings.h"
 #include "shell/LeaforaApp.h"
+#include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -30,39 +31,9 @@
 
 namespace {
 
+using namespace dialog_testing;
+
 namespace fs = std::filesystem;
-
-// Runs `action` on the modal widget of type T as soon as one is in front; one
-// of another type that stays up is closed after a while so that the test fails
-// instead of waiting forever.
-template <class T>
-void WhenModal(std::function<void(T&)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*widget);
-      return;
-    }
-    if (triesLeft == 0) {
-      QWARN("the expected modal widget never came up");
-      if (QWidget* other = QApplication::activeModalWidget()) {
-        other->close();
-      }
-      return;
-    }
-    WhenModal<T>(std::move(action), triesLeft - 1);
-  });
-}
-
-QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
-  auto* box = dialog.findChild<QDialogButtonBox*>("buttons");
-  return box != nullptr ? box->button(which) : nullptr;
-}
-
-void Click(QAbstractButton* button) {
-  QVERIFY(button != nullptr);
-  const QPoint where = qobject_cast<QRadioButton*>(button) != nullptr ? QPoint(6, button->height() / 2) : QPoint();
-  QTest::mouseClick(button, Qt::LeftButton, {}, where);
-}
 
 CLengthSpinEdit* Distance(QWidget& dialog, const char* name) {
   return dialog.findChild<CLengthSpinEdit*>(name);
@@ -74,14 +45,6 @@ void Retype(QWidget& dialog, const char* name, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
-}
-
-QStringList Items(const QComboBox& list) {
-  QStringList items;
-  for (int i = 0; i < list.count(); ++i) {
-    items << list.itemText(i);
-  }
-  return items;
 }
 
 OperationSettings GuideSettings() {

@@ -13,6 +13,7 @@
 #include "settings/MarginPresets.h"
 #include "settings/OperationSettings.h"
 #include "shell/LeaforaApp.h"
+#include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -35,40 +36,9 @@
 
 namespace {
 
+using namespace dialog_testing;
+
 namespace fs = std::filesystem;
-
-// Runs `action` on the modal widget of type T as soon as one is in front; a
-// modal widget of another type that stays up is closed after a while.
-template <class T>
-void WhenModal(std::function<void(T&)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*widget);
-      return;
-    }
-    if (triesLeft == 0) {
-      QWARN("the expected modal widget never came up");
-      if (QWidget* other = QApplication::activeModalWidget()) {
-        other->close();
-      }
-      return;
-    }
-    WhenModal<T>(std::move(action), triesLeft - 1);
-  });
-}
-
-QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
-  auto* box = dialog.findChild<QDialogButtonBox*>("buttons");
-  return box != nullptr ? box->button(which) : nullptr;
-}
-
-void Click(QAbstractButton* button) {
-  QVERIFY(button != nullptr);
-  // Check boxes and radio buttons react on their indicator and text, not on
-  // the whole width their layout gives them.
-  const bool indicator = qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr;
-  QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : QPoint());
-}
 
 CUnitSpinEdit* Edit(QWidget& dialog, const char* name) {
   return dialog.findChild<CUnitSpinEdit*>(name);
@@ -81,14 +51,6 @@ void Retype(QWidget& dialog, const char* name, const QString& text) {
   line->selectAll();
   QTest::keyClick(line, Qt::Key_Delete);
   QTest::keyClicks(line, text);
-}
-
-QStringList Items(const QComboBox& list) {
-  QStringList items;
-  for (int i = 0; i < list.count(); ++i) {
-    items << list.itemText(i);
-  }
-  return items;
 }
 
 QStringList Titles(QWidget& dialog) {

@@ -11,6 +11,7 @@
 #include "pdf/BatchHost.h"
 #include "settings/OperationSettings.h"
 #include "shell/LeaforaApp.h"
+#include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -32,39 +33,9 @@
 
 namespace {
 
+using namespace dialog_testing;
+
 namespace fs = std::filesystem;
-
-// Runs `action` on the modal dialog of type T once it is in front; gives up
-// (closing whatever is up) after a few seconds so that a wrong turn fails.
-template <class T>
-void WhenModal(std::function<void(T&)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      action(*widget);
-      return;
-    }
-    if (triesLeft == 0) {
-      QWARN("the expected modal widget never came up");
-      if (QWidget* other = QApplication::activeModalWidget()) {
-        other->close();
-      }
-      return;
-    }
-    WhenModal<T>(std::move(action), triesLeft - 1);
-  });
-}
-
-QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
-  auto* box = dialog.findChild<QDialogButtonBox*>("buttons");
-  return box != nullptr ? box->button(which) : nullptr;
-}
-
-void Click(QAbstractButton* button) {
-  QVERIFY(button != nullptr);
-  // Radio buttons and check boxes react on their indicator.
-  const bool indicator = qobject_cast<QRadioButton*>(button) != nullptr || qobject_cast<QCheckBox*>(button) != nullptr;
-  QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : QPoint());
-}
 
 void Retype(QLineEdit* edit, const QString& text) {
   QVERIFY(edit != nullptr);
@@ -81,22 +52,6 @@ void Choose(QWidget& dialog, const char* list, const QString& text) {
   combo->setCurrentIndex(index);
 }
 
-QStringList Items(const QComboBox& list) {
-  QStringList items;
-  for (int i = 0; i < list.count(); ++i) {
-    items << list.itemText(i);
-  }
-  return items;
-}
-
-QList<int> Values(const QComboBox& list) {
-  QList<int> values;
-  for (int i = 0; i < list.count(); ++i) {
-    values << list.itemData(i).toInt();
-  }
-  return values;
-}
-
 // Group titles, then every label but the information text, in creation order.
 QStringList Texts(QWidget& dialog) {
   QStringList texts;
@@ -109,14 +64,6 @@ QStringList Texts(QWidget& dialog) {
     }
   }
   return texts;
-}
-
-OperationSettings RangeSettings(int selection, int start, int last) {
-  OperationSettings settings;
-  settings.PageSelection = selection;
-  settings.StartPage = start;
-  settings.LastPage = last;
-  return settings;
 }
 
 }  // namespace
