@@ -125,7 +125,10 @@ TEST_P(CorpusCli, HalfSizeAboutTheCentreRendersLikeTheOracle) {
   }
   ASSERT_EQ(status, 0) << err_.str();
 
-  std::vector<host::FixedMatrix> matrices;
+  // Halving about the crop box's centre, in double as the engine composes it: a
+  // translation rounded to 16.16 moves the reference by up to 8e-6 pt, which
+  // flips a pixel on the corpus's 4-point pages.
+  std::vector<host::DoubleMatrix> matrices;
   {
     CAcrobatDoc doc;
     ASSERT_TRUE(doc.OpenFile(file));
@@ -133,7 +136,9 @@ TEST_P(CorpusCli, HalfSizeAboutTheCentreRendersLikeTheOracle) {
       CAcrobatPage page;
       host::ASFixedRect crop{};
       ASSERT_TRUE(doc.AcquirePage(page, i) && page.GetCropBox(crop));
-      matrices.push_back(testing_support::MovementMatrix(testing_support::Movement::kHalfSizeAboutCentre, crop));
+      const double cx = (host::FixedToDouble(crop.left) + host::FixedToDouble(crop.right)) / 2;
+      const double cy = (host::FixedToDouble(crop.bottom) + host::FixedToDouble(crop.top)) / 2;
+      matrices.push_back({0.5, 0, 0, 0.5, cx * 0.5, cy * 0.5});
     }
   }
   testing_support::WriteTransformReference(file, dir / "reference.pdf", matrices);

@@ -13,19 +13,17 @@
 namespace testing_support {
 namespace {
 
-QPDFMatrix ToQpdf(const host::FixedMatrix& m) {
-  return QPDFMatrix(host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
-                    host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v));
+QPDFMatrix ToQpdf(const host::DoubleMatrix& m) {
+  return QPDFMatrix(m.a, m.b, m.c, m.d, m.h, m.v);
 }
 
 // Every digit of the matrix (QPDFMatrix::unparse keeps five decimals, which
 // moves a reference by up to 5e-6 of a point against what it is compared with).
-std::string Exact(const host::FixedMatrix& m) {
+std::string Exact(const host::DoubleMatrix& m) {
   std::string text;
-  for (host::ASFixed value : {m.a, m.b, m.c, m.d, m.h, m.v}) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), host::FixedToDouble(value),
-                                      std::chars_format::fixed);
+  for (double value : {m.a, m.b, m.c, m.d, m.h, m.v}) {
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     text.append(buffer.data(), result.ptr).push_back(' ');
   }
   return text;
@@ -41,6 +39,16 @@ void Write(QPDF& qpdf, const std::filesystem::path& out) {
 
 void WriteTransformReference(const std::filesystem::path& in, const std::filesystem::path& out,
                              const std::vector<host::FixedMatrix>& matrices, const char* password) {
+  std::vector<host::DoubleMatrix> exact;
+  for (const host::FixedMatrix& m : matrices) {
+    exact.push_back({host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
+                     host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v)});
+  }
+  WriteTransformReference(in, out, exact, password);
+}
+
+void WriteTransformReference(const std::filesystem::path& in, const std::filesystem::path& out,
+                             const std::vector<host::DoubleMatrix>& matrices, const char* password) {
   QPDF qpdf;
   qpdf.setSuppressWarnings(true);
   qpdf.processFile(in.string().c_str(), password);

@@ -14,6 +14,9 @@ namespace testing_support {
 // one M per page. Written with qpdf alone, independent of the engine.
 void WriteTransformReference(const std::filesystem::path& in, const std::filesystem::path& out,
                              const std::vector<host::FixedMatrix>& matrices, const char* password = nullptr);
+// The same for moves composed in double precision, as the engines compose them.
+void WriteTransformReference(const std::filesystem::path& in, const std::filesystem::path& out,
+                             const std::vector<host::DoubleMatrix>& matrices, const char* password = nullptr);
 
 // Removes every page's annotations, in place.
 void RemoveAnnotations(const std::filesystem::path& file);
