@@ -1,8 +1,8 @@
 // leaforax run change-page-size: a standard paper by its code, a custom size,
 // and codes that name no paper refused before anything is written.
 
-#include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -31,14 +31,8 @@ protected:
   }
 
   int Run(std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = "change-page-size";
-    options.arguments = std::move(arguments);
-    options.arguments.push_back(input_.string());
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    arguments.push_back(input_.string());
+    return testing_support::RunCli(session_, "change-page-size", std::move(arguments), output, err_);
   }
 
   // Each page's media box and trim box as written.

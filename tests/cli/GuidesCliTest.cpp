@@ -2,8 +2,8 @@
 // away again through the command line, and refusals that name the key and
 // write nothing.
 
-#include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -53,13 +53,7 @@ protected:
   }
 
   int Run(const char* operation, std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;

@@ -1,9 +1,9 @@
 // The margin commands on the command line: a negative margin is refused before
 // anything is opened or written, whichever way it is given.
 
-#include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "host/ParamDict.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -31,14 +31,7 @@ protected:
 
   int Run(const char* operation, std::vector<std::string> arguments, const fs::path& output,
           const std::optional<std::string>& settingsFile = std::nullopt) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.output = output.string();
-    options.settingsFile = settingsFile;
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_, settingsFile);
   }
 
   testing_support::PluginSession session_;

@@ -8,6 +8,7 @@
 #include "fixtures/Fixtures.h"
 #include "fixtures/RawPdf.h"
 #include "host/SmallFile.h"
+#include "support/CliRun.h"
 #include "support/FifoRead.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
@@ -66,13 +67,7 @@ protected:
   }
 
   int Run(std::vector<std::string> arguments, const std::string& output, const char* operation) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.output = output;
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;
@@ -256,13 +251,8 @@ TEST_F(RunCommand, SettingsFilesAndStepsAreCheckedLikeKeyValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     std::ofstream(settings) << c.json;
-    cli::RunOptions options;
-    options.operation = "scale-content";
-    options.arguments = {inputs_[0].string()};
-    options.output = out.string();
-    options.settingsFile = settings.string();
-    err_.str("");
-    EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 2);
+    EXPECT_EQ(testing_support::RunCli(session_, "scale-content", {inputs_[0].string()}, out, err_, settings.string()),
+              2);
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
     EXPECT_EQ(err_.str().find("[json.exception"), std::string::npos) << err_.str();
     EXPECT_FALSE(fs::exists(out));

@@ -2,8 +2,8 @@
 // number, or that page arithmetic cannot hold, are refused naming the key and
 // nothing is written; good values write the result.
 
-#include "cli/RunCommand.h"
 #include "fixtures/FixtureBuilder.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -30,14 +30,8 @@ protected:
   }
 
   int Run(const char* operation, std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.arguments.push_back(input_.string());
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    arguments.push_back(input_.string());
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;

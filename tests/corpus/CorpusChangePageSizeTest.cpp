@@ -2,7 +2,7 @@
 // content scaled into it about the centre gives every page a 595 x 842 media
 // box, and the text of each sampled page is still on it.
 
-#include "cli/RunCommand.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
 #include "support/TestPaths.h"
@@ -48,13 +48,9 @@ TEST_P(CorpusChangePageSize, A4PagesKeepTheirText) {
   }
   const auto dir = testing_support::TestOutputDir("corpus-cli-a4-" + testing_support::CorpusTestName(file));
   const fs::path out = dir / "a4.pdf";
-  cli::RunOptions options;
-  options.operation = "change-page-size";
-  options.arguments = {"Paper=4", "Alignment=1", "ScaleContent=true", file};
-  options.output = out.string();
-  options.quiet = true;
   std::ostringstream err;
-  const int status = cli::RunOperation(session_.host, session_.host.Batch(), options, err);
+  const int status = testing_support::RunCli(session_, "change-page-size",
+                                             {"Paper=4", "Alignment=1", "ScaleContent=true", file}, out, err);
   if (status == 2) {
     GTEST_SKIP() << file << " does not open in the engine: " << err.str();
   }

@@ -2,9 +2,9 @@
 // back, and scaling to half about the centre draws what the original content
 // drawn under the scaling matrix draws.
 
-#include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
+#include "support/CliRun.h"
 #include "support/ContentTransforms.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
@@ -25,13 +25,7 @@ namespace fs = std::filesystem;
 class CorpusCli : public ::testing::TestWithParam<std::string> {
 protected:
   int Run(const char* operation, std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;

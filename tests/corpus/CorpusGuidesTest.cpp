@@ -2,7 +2,7 @@
 // the annotations already there, and removing them gives each page back the
 // annotations it had.
 
-#include "cli/RunCommand.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -46,13 +46,7 @@ std::vector<std::vector<std::string>> Annotations(const fs::path& file) {
 class CorpusGuides : public ::testing::TestWithParam<std::string> {
 protected:
   int Run(const char* operation, std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = std::move(arguments);
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;

@@ -2,7 +2,7 @@
 // every corpus file, bands of 36 points along the crop box render white, and
 // everything inside them renders as it did.
 
-#include "cli/RunCommand.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
 #include "support/TestPaths.h"
@@ -31,13 +31,7 @@ bool IsWhite(std::uint32_t pixel) {
 class CorpusMargins : public ::testing::TestWithParam<std::string> {
 protected:
   int Run(std::vector<std::string> arguments, const fs::path& output) {
-    cli::RunOptions options;
-    options.operation = "add-white-margins";
-    options.arguments = std::move(arguments);
-    options.output = output.string();
-    options.quiet = true;
-    err_.str("");
-    return cli::RunOperation(session_.host, session_.host.Batch(), options, err_);
+    return testing_support::RunCli(session_, "add-white-margins", std::move(arguments), output, err_);
   }
 
   testing_support::PluginSession session_;

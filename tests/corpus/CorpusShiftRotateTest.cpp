@@ -3,10 +3,10 @@
 // draws (the transform oracle). A handful of pages may differ (renderer
 // rounding on unusual content); more than one in a hundred is a fault.
 
-#include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/FixedMatrixOps.h"
+#include "support/CliRun.h"
 #include "support/ContentTransforms.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
@@ -46,14 +46,10 @@ Tally RunOverCorpus(const char* operation, const std::vector<std::string>& argum
     }
     const std::string name = testing_support::CorpusTestName(file);
     const auto dir = testing_support::TestOutputDir("corpus-" + tag + "-" + name);
-    cli::RunOptions options;
-    options.operation = operation;
-    options.arguments = arguments;
-    options.arguments.push_back(file);
-    options.output = (dir / "out.pdf").string();
-    options.quiet = true;
+    std::vector<std::string> withInput = arguments;
+    withInput.push_back(file);
     std::ostringstream err;
-    const int status = cli::RunOperation(session.host, session.host.Batch(), options, err);
+    const int status = testing_support::RunCli(session, operation, std::move(withInput), dir / "out.pdf", err);
     if (status == 2) {
       // Files the engine does not open; their own tests say why.
       std::cout << name << ": not run: " << err.str();

@@ -2,13 +2,13 @@
 // drawing under a tiny or a huge matrix comes back exactly where double
 // arithmetic puts it, whatever 16.16 fixed point could have held.
 
-#include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/FixedMatrixOps.h"
 #include "fixtures/FixtureBuilder.h"
 #include "ops/transform/ScalePageContent.h"
 #include "shell/HostBinding.h"
+#include "support/CliRun.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
 #include "support/TestPaths.h"
@@ -182,13 +182,9 @@ TEST_F(MatrixPrecision, ACadDrawingScaledFromTheCommandLineRendersLikeTheOracle)
   const fs::path out = dir / "halved.pdf";
   pdf.Write(in);
 
-  cli::RunOptions options;
-  options.operation = "scale-content";
-  options.arguments = {"ScaleX=0.5", "Alignment=1", in.string()};
-  options.output = out.string();
-  options.quiet = true;
   std::ostringstream err;
-  ASSERT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err), 0) << err.str();
+  ASSERT_EQ(testing_support::RunCli(session_, "scale-content", {"ScaleX=0.5", "Alignment=1", in.string()}, out, err), 0)
+      << err.str();
 
   const Matrix6 written = LastWrittenMatrix(out);
   const Matrix6 expected = {0.00065, 0, 0, 0.00065, 153, 198};

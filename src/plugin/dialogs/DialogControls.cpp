@@ -1,15 +1,21 @@
 #include "dialogs/DialogControls.h"
 
+#include "host/HostError.h"
 #include "settings/PageSelection.h"
+#include "settings/Units.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <array>
@@ -115,4 +121,43 @@ std::vector<ValueListEntry> PageSubsetEntries() {
     entries.push_back({entry.name, entry.value});
   }
   return entries;
+}
+
+QGroupBox* NewInformationGroup(const char* text, QWidget* parent) {
+  auto* information = new QGroupBox(QStringLiteral("Information"), parent);
+  information->setObjectName("information");
+  auto* label = new QLabel(QString::fromUtf8(text), information);
+  label->setObjectName("informationText");
+  label->setWordWrap(true);
+  label->setMinimumWidth(TextWidth(*label, 60));
+  (new QVBoxLayout(information))->addWidget(label);
+  return information;
+}
+
+QLabel* NewBuddyLabel(const char* text, QWidget* control, QWidget* parent) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setBuddy(control);
+  return label;
+}
+
+void AddLabelledRow(QGridLayout& grid, int row, const char* label, QWidget* control) {
+  grid.addWidget(NewBuddyLabel(label, control, control->parentWidget()), row, 0);
+  grid.addWidget(control, row, 1);
+}
+
+QComboBox* NewUnitList(int unit, QWidget* parent) {
+  auto* units = new QComboBox(parent);
+  units->setObjectName("units");
+  for (const UnitListEntry& entry : UnitList()) {
+    units->addItem(QString::fromStdString(entry.name), entry.code);
+  }
+  units->setCurrentIndex(UnitListSelection(unit));
+  return units;
+}
+
+int SelectedUnit(const QComboBox& units) {
+  if (units.currentIndex() >= 0) {
+    return units.currentData().toInt();
+  }
+  return host::Guarded([] { return HostDefaultUnit(); }, static_cast<int>(kUnitInch));
 }

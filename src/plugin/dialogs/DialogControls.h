@@ -7,6 +7,9 @@
 class QBoxLayout;
 class QComboBox;
 class QDialog;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -54,3 +57,16 @@ int TextWidth(const QWidget& widget, int characters);
 
 // The page-subset list: "All Pages", "Odd Pages Only", "Even Pages Only".
 std::vector<ValueListEntry> PageSubsetEntries();
+
+// The "Information" frame around a wrapped text.
+QGroupBox* NewInformationGroup(const char* text, QWidget* parent);
+
+// A label that gives the focus to `control` (its mnemonic, a click on it).
+QLabel* NewBuddyLabel(const char* text, QWidget* control, QWidget* parent);
+// Puts `label` and `control` into `row` of the first two columns.
+void AddLabelledRow(QGridLayout& grid, int row, const char* label, QWidget* control);
+
+// The "Units:" list, with the entry of `unit` selected (none when no entry has it).
+QComboBox* NewUnitList(int unit, QWidget* parent);
+// The selected unit code; the host's default unit when none is selected.
+int SelectedUnit(const QComboBox& units);

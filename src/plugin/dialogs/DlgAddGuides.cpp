@@ -27,14 +27,6 @@ int HostUnit() {
   return unit;
 }
 
-std::vector<ValueListEntry> UnitEntries() {
-  std::vector<ValueListEntry> entries;
-  for (const UnitListEntry& unit : UnitList()) {
-    entries.push_back({unit.name, unit.code});
-  }
-  return entries;
-}
-
 }  // namespace
 
 double GuideDistanceStep(int unit) {
@@ -55,46 +47,30 @@ CDlgAddGuides::CDlgAddGuides(const OperationSettings& settings, bool batchMode, 
   setWindowTitle(QStringLiteral("Add Guides"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* information = new QGroupBox(QStringLiteral("Information"), this);
-  information->setObjectName("information");
-  auto* text = new QLabel(QStringLiteral("This operation adds persistent guides to pages. Guides are added as line "
-                                         "annotations. Use \u201cRemove Guides\u201d menu to remove guides created by "
-                                         "this operation."),
-                          information);
-  text->setObjectName("informationText");
-  text->setWordWrap(true);
-  text->setMinimumWidth(TextWidth(*text, 60));
-  (new QVBoxLayout(information))->addWidget(text);
-  layout->addWidget(information);
+  layout->addWidget(
+      NewInformationGroup("This operation adds persistent guides to pages. Guides are added as line "
+                          "annotations. Use \u201cRemove Guides\u201d menu to remove guides created by "
+                          "this operation.",
+                          this));
 
   auto* margins = new QGroupBox(QStringLiteral("Margin Controls"), this);
   margins->setObjectName("marginControls");
   auto* grid = new QGridLayout(margins);
-  units_ = new QComboBox(margins);
-  units_->setObjectName("units");
-  for (const ValueListEntry& entry : UnitEntries()) {
-    units_->addItem(QString::fromStdString(entry.text), entry.value);
-  }
-  units_->setCurrentIndex(UnitListSelection(settings.Units));
+  units_ = NewUnitList(settings.Units, margins);
   const int unit = SelectedUnit();
   const auto step = [this] { return GuideDistanceStep(SelectedUnit()); };
   const auto distance = [&](const char* name, const char* label, host::ASFixed value, int row) {
     auto* edit = new CLengthSpinEdit(step, margins);
     edit->setObjectName(name);
     edit->SetValue(PointsToUnit(host::FixedToDouble(value), unit));
-    auto* caption = new QLabel(QString::fromLatin1(label), margins);
-    caption->setBuddy(edit);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(edit, row, 1);
+    AddLabelledRow(*grid, row, label, edit);
     return edit;
   };
   head_ = distance("headMargin", "Head margin:", settings.WhiteEdges.top, 0);
   foot_ = distance("footMargin", "Foot margin:", settings.WhiteEdges.bottom, 1);
   back_ = distance("backMargin", "Back margin:", settings.WhiteEdges.left, 2);
   front_ = distance("frontMargin", "Front margin:", settings.WhiteEdges.right, 3);
-  auto* unitsLabel = new QLabel(QStringLiteral("Units:"), margins);
-  unitsLabel->setBuddy(units_);
-  grid->addWidget(unitsLabel, 0, 3);
+  grid->addWidget(NewBuddyLabel("Units:", units_, margins), 0, 3);
   grid->addWidget(units_, 0, 4);
   doubleSided_ = new QCheckBox(QStringLiteral("Double-sided pages"), margins);
   doubleSided_->setObjectName("doubleSided");
@@ -103,21 +79,14 @@ CDlgAddGuides::CDlgAddGuides(const OperationSettings& settings, bool batchMode, 
   colour_ = new CColourPickerCB(margins);
   colour_->setObjectName("guideColor");
   colour_->SelectColour(settings.ColorToUse.ToWindowsColour());
-  auto* colourLabel = new QLabel(QStringLiteral("Guide color:"), margins);
-  colourLabel->setBuddy(colour_);
-  grid->addWidget(colourLabel, 2, 3);
+  grid->addWidget(NewBuddyLabel("Guide color:", colour_, margins), 2, 3);
   grid->addWidget(colour_, 2, 4);
   // A gap between the distances and the column beside them.
   grid->setColumnMinimumWidth(2, TextWidth(*margins, 2));
   grid->setColumnStretch(5, 1);
   layout->addWidget(margins);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
@@ -128,10 +97,6 @@ int CDlgAddGuides::SelectedUnit() const {
 }
 
 void CDlgAddGuides::accept() {
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
-    return;
-  }
   CLengthSpinEdit* const edits[] = {back_, head_, front_, foot_};
   double values[4] = {};
   for (int i = 0; i < 4; ++i) {
@@ -146,19 +111,14 @@ void CDlgAddGuides::accept() {
     plugin::AcroView().Alert("Margins can't be negative. Please enter a positive number.");
     return;
   }
-  const int unit = SelectedUnit();
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+  if (!range_->Read(settings_)) {
     return;
   }
+  const int unit = SelectedUnit();
   settings_.Units = unit;
   const auto fixed = [unit](double value) { return host::FloatToFixed(UnitToPoints(value, unit)); };
   settings_.WhiteEdges = {fixed(values[0]), fixed(values[1]), fixed(values[2]), fixed(values[3])};
-  settings_.PageSelection = selection;
   settings_.DoubleSidePrinting = doubleSided_->isChecked();
   settings_.ColorToUse = ColourValue::FromWindowsColour(colour_->GetSelectedColour());
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   QDialog::accept();
 }

@@ -40,7 +40,6 @@ private:
   QComboBox* units_ = nullptr;
   QCheckBox* doubleSided_ = nullptr;
   CColourPickerCB* colour_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };
 

@@ -55,12 +55,7 @@ CDlgAddWhiteMargins::CDlgAddWhiteMargins(const OperationSettings& settings, bool
     }
   });
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
@@ -84,21 +79,12 @@ void CDlgAddWhiteMargins::accept() {
     ShowMarginsNegativeAlert();
     return;
   }
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
-    return;
-  }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+  if (!range_->Read(settings_)) {
     return;
   }
   const int unit = Unit();
   settings_.Units = unit;
   settings_.WhiteEdges = ReadMargins(widths_, unit);
   settings_.UseCropBoxForMargins = useCropBox_->isChecked();
-  settings_.PageSelection = selection;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   QDialog::accept();
 }

@@ -37,6 +37,5 @@ private:
   std::array<CUnitSpinEdit*, 4> widths_{};
   QComboBox* units_ = nullptr;
   QCheckBox* useCropBox_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };

@@ -53,12 +53,6 @@ void FillList(QComboBox& list, const std::vector<ValueListEntry>& entries, int s
   list.setCurrentIndex(list.findData(selected));
 }
 
-QLabel* BuddyLabel(const char* text, QWidget* control, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setBuddy(control);
-  return label;
-}
-
 }  // namespace
 
 CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMode, QWidget* parent)
@@ -67,16 +61,10 @@ CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMo
   setWindowTitle(QStringLiteral("Change Page Size"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* information = new QGroupBox(QStringLiteral("Information"), this);
-  information->setObjectName("information");
-  auto* text = new QLabel(QStringLiteral("This dialog allows you to change page size of the selected pages. Page "
-                                         "content can be resized proportionally to new page size."),
-                          information);
-  text->setObjectName("informationText");
-  text->setWordWrap(true);
-  text->setMinimumWidth(TextWidth(*text, 60));
-  (new QVBoxLayout(information))->addWidget(text);
-  layout->addWidget(information);
+  layout->addWidget(
+      NewInformationGroup("This dialog allows you to change page size of the selected pages. Page "
+                          "content can be resized proportionally to new page size.",
+                          this));
 
   auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
   parameters->setObjectName("parameters");
@@ -89,25 +77,19 @@ CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMo
     papers.push_back({paper.name, paper.id});
   }
   FillList(*paper_, papers, settings.Paper);
-  grid->addWidget(BuddyLabel("Media size:", paper_, parameters), 0, 0);
+  grid->addWidget(NewBuddyLabel("Media size:", paper_, parameters), 0, 0);
   grid->addWidget(paper_, 0, 1, 1, 5);
 
   width_ = NewLengthEdit("width", parameters);
   height_ = NewLengthEdit("height", parameters);
-  units_ = new QComboBox(parameters);
-  units_->setObjectName("units");
+  units_ = NewUnitList(settings.Units, parameters);
   // Room for the unit names and the arrow beside them.
   units_->setMinimumContentsLength(4);
-  std::vector<ValueListEntry> units;
-  for (const UnitListEntry& unit : UnitList()) {
-    units.push_back({unit.name, unit.code});
-  }
-  FillList(*units_, units, settings.Units);
-  grid->addWidget(BuddyLabel("Width:", width_, parameters), 1, 0);
+  grid->addWidget(NewBuddyLabel("Width:", width_, parameters), 1, 0);
   grid->addWidget(width_, 1, 1);
-  grid->addWidget(BuddyLabel("Height:", height_, parameters), 1, 2);
+  grid->addWidget(NewBuddyLabel("Height:", height_, parameters), 1, 2);
   grid->addWidget(height_, 1, 3);
-  grid->addWidget(BuddyLabel("Units:", units_, parameters), 1, 4);
+  grid->addWidget(NewBuddyLabel("Units:", units_, parameters), 1, 4);
   grid->addWidget(units_, 1, 5);
 
   anchor_ = new QComboBox(parameters);
@@ -119,13 +101,13 @@ CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMo
                  {"Top left corner", kAnchorTopLeft},
                  {"Top right corner", kAnchorTopRight}},
                 settings.Alignment);
-  grid->addWidget(BuddyLabel("Reference point:", anchor_, parameters), 2, 0);
+  grid->addWidget(NewBuddyLabel("Reference point:", anchor_, parameters), 2, 0);
   grid->addWidget(anchor_, 2, 1, 1, 5);
 
   orientation_ = new QComboBox(parameters);
   orientation_->setObjectName("orientation");
   FillList(*orientation_, {{"Do not change", 0}, {"Portrait", 1}, {"Landscape", 2}}, settings.MediaRotation);
-  grid->addWidget(BuddyLabel("Orientation:", orientation_, parameters), 3, 0);
+  grid->addWidget(NewBuddyLabel("Orientation:", orientation_, parameters), 3, 0);
   grid->addWidget(orientation_, 3, 1, 1, 5);
 
   scaleContent_ = new QCheckBox(QStringLiteral("Scale page content proportionally to media size"), parameters);
@@ -138,12 +120,7 @@ CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMo
   grid->addWidget(determineOrientation_, 5, 0, 1, 6);
   layout->addWidget(parameters);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
@@ -161,10 +138,6 @@ int CDlgResizePages::SelectedPaper() const {
   return SelectedValue(*paper_, kDefaultPaper);
 }
 
-int CDlgResizePages::SelectedUnit() const {
-  return units_->currentIndex() >= 0 ? units_->currentData().toInt() : HostDefaultUnit();
-}
-
 void CDlgResizePages::ShowSize() {
   // A paper id the list lacks selects nothing, which counts as Letter here as
   // it does for the enabling and on "OK".
@@ -175,7 +148,7 @@ void CDlgResizePages::ShowSize() {
     settings_.MediaSize = MarginRect::FromRect(rect);
   }
   const host::ASFixedRect size = settings_.MediaSize.AsRect();
-  const int unit = SelectedUnit();
+  const int unit = SelectedUnit(*units_);
   width_->setText(
       LengthText(PointsToUnit(std::abs(host::FixedToDouble(size.right) - host::FixedToDouble(size.left)), unit)));
   height_->setText(
@@ -201,7 +174,7 @@ void CDlgResizePages::accept() {
       return;
     }
     settings_.Paper = kCustomPaper;
-    settings_.Units = SelectedUnit();
+    settings_.Units = SelectedUnit(*units_);
     settings_.MediaSize = {0, host::FloatToFixed(UnitToPoints(height, settings_.Units)),
                            host::FloatToFixed(UnitToPoints(width, settings_.Units)), 0};
   } else {
@@ -212,18 +185,9 @@ void CDlgResizePages::accept() {
   }
   settings_.MediaRotation = SelectedValue(*orientation_, 0);
 
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
+  if (!range_->Read(settings_)) {
     return;
   }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
-    return;
-  }
-  settings_.PageSelection = selection;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   settings_.Alignment = SelectedValue(*anchor_, kAnchorCentre);
   QDialog::accept();
 }

@@ -32,7 +32,6 @@ private:
   void ShowSize();
   void UpdateEnabling();
   int SelectedPaper() const;
-  int SelectedUnit() const;
 
   OperationSettings settings_;
   bool batchMode_;
@@ -44,6 +43,5 @@ private:
   QComboBox* orientation_ = nullptr;
   QCheckBox* scaleContent_ = nullptr;
   QCheckBox* determineOrientation_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };

@@ -19,16 +19,8 @@ CDlgRotateContent::CDlgRotateContent(const OperationSettings& settings, bool bat
   setWindowTitle(QStringLiteral("Rotate Page Content"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* information = new QGroupBox(QStringLiteral("Information"), this);
-  information->setObjectName("information");
-  auto* text =
-      new QLabel(QStringLiteral("This dialog allows you to rotate page content around selected location on the page."),
-                 information);
-  text->setObjectName("informationText");
-  text->setWordWrap(true);
-  text->setMinimumWidth(TextWidth(*text, 60));
-  (new QVBoxLayout(information))->addWidget(text);
-  layout->addWidget(information);
+  layout->addWidget(
+      NewInformationGroup("This dialog allows you to rotate page content around selected location on the page.", this));
 
   auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
   parameters->setObjectName("parameters");
@@ -68,37 +60,20 @@ CDlgRotateContent::CDlgRotateContent(const OperationSettings& settings, bool bat
   grid->setColumnStretch(4, 1);
   layout->addWidget(parameters);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
 }
 
 void CDlgRotateContent::accept() {
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
-    return;
-  }
   const double angle = LeadingNumber(angle_->currentText().toStdString());
-  if (!std::isfinite(angle)) {
-    return;
-  }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+  if (!std::isfinite(angle) || !range_->Read(settings_)) {
     return;
   }
   settings_.RotationAngle = SelectedValue(*direction_, kCounterclockwise) == kCounterclockwise ? angle : -angle;
   settings_.RotationCenter = SelectedValue(*centre_, kPivotCentre);
-  settings_.PageSelection = selection;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   settings_.ScaleMedia = false;
   settings_.ScaleContent = true;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
   QDialog::accept();
 }

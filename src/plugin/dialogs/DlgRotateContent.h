@@ -34,6 +34,5 @@ private:
   QComboBox* angle_ = nullptr;
   QComboBox* direction_ = nullptr;
   QComboBox* centre_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };

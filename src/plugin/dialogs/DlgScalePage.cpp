@@ -77,38 +77,21 @@ CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, 
   grid->setColumnStretch(3, 1);
   layout->addWidget(parameters);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
 }
 
 void CDlgScalePage::accept() {
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
-    return;
-  }
   const double factor = ScaleFactorFromText(scale_->currentText().toStdString());
   // Written so that a text that is no number at all ("nan") stays out too.
-  if (!(factor >= 0 && factor <= kLargestFactor)) {
-    return;
-  }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+  if (!(factor >= 0 && factor <= kLargestFactor) || !range_->Read(settings_)) {
     return;
   }
   settings_.ScaleX = settings_.ScaleY = factor;
-  settings_.PageSelection = selection;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   settings_.Alignment = SelectedValue(*anchor_, kAnchorCentre);
   settings_.ScaleMedia = false;
   settings_.ScaleContent = true;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
   QDialog::accept();
 }

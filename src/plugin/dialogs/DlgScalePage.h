@@ -29,7 +29,6 @@ private:
   bool batchMode_;
   QComboBox* scale_ = nullptr;
   QComboBox* anchor_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };
 

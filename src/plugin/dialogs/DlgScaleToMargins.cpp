@@ -118,12 +118,7 @@ CDlgScaleToMargins::CDlgScaleToMargins(const OperationSettings& settings, bool b
   grid->setColumnStretch(5, 1);
   layout->addWidget(controls);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   auto* presets = new QGroupBox(QStringLiteral("Presets"), this);
@@ -177,9 +172,7 @@ int CDlgScaleToMargins::Unit() const {
 }
 
 void CDlgScaleToMargins::ShowRecord(const OperationSettings& record) {
-  range_->Show(record.PageSelection, record.StartPage, record.LastPage);
-  const int subset = subset_->findData(record.PageSubset);
-  subset_->setCurrentIndex(subset >= 0 ? subset : 0);
+  range_->Show(record);
   const int alignment = alignment_->findData(record.Alignment);
   alignment_->setCurrentIndex(alignment >= 0 ? alignment : 0);
   const int unit = units_->currentIndex() >= 0 ? units_->currentData().toInt() : record.Units;
@@ -193,20 +186,11 @@ bool CDlgScaleToMargins::ReadRecord() {
     ShowMarginsNegativeAlert();
     return false;
   }
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
-    return false;
-  }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
+  if (!range_->Read(settings_)) {
     return false;
   }
   const int unit = Unit();
   settings_.Units = unit;
-  settings_.PageSelection = selection;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   settings_.Alignment = SelectedValue(*alignment_, kAnchorCentre);
   settings_.MediaSize = ReadMargins(margins_, unit);
   settings_.ScaleProportionally = proportional_->isChecked();

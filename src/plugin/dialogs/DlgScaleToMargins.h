@@ -53,7 +53,6 @@ private:
   QComboBox* units_ = nullptr;
   QComboBox* alignment_ = nullptr;
   QCheckBox* proportional_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
   QComboBox* presetList_ = nullptr;
   QPushButton* addPreset_ = nullptr;

@@ -20,16 +20,10 @@ CDlgShiftPageContent::CDlgShiftPageContent(const OperationSettings& settings, bo
   setWindowTitle(QStringLiteral("Shift and Align Page Content"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* information = new QGroupBox(QStringLiteral("Information"), this);
-  information->setObjectName("information");
-  auto* text = new QLabel(QStringLiteral("This dialog allows you to automatically align or shift content (such as "
-                                         "text, images, forms, annotations) on the selected pages. "),
-                          information);
-  text->setObjectName("informationText");
-  text->setWordWrap(true);
-  text->setMinimumWidth(TextWidth(*text, 60));
-  (new QVBoxLayout(information))->addWidget(text);
-  layout->addWidget(information);
+  layout->addWidget(
+      NewInformationGroup("This dialog allows you to automatically align or shift content (such as "
+                          "text, images, forms, annotations) on the selected pages. ",
+                          this));
 
   auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
   parameters->setObjectName("parameters");
@@ -62,43 +56,25 @@ CDlgShiftPageContent::CDlgShiftPageContent(const OperationSettings& settings, bo
   shift_->setChecked(settings.OffsetContent);
   grid->addWidget(shift_, 1, 0, 1, 3);
 
-  units_ = new QComboBox(parameters);
-  units_->setObjectName("units");
-  for (const UnitListEntry& entry : UnitList()) {
-    units_->addItem(QString::fromStdString(entry.name), entry.code);
-  }
-  units_->setCurrentIndex(UnitListSelection(settings.Units));
-  const int unit = CurrentUnit();
+  units_ = NewUnitList(settings.Units, parameters);
+  const int unit = SelectedUnit(*units_);
   horizontal_ = NewNumberEdit("horizontalOffset", PointsToUnit(settings.ShiftX, unit), parameters);
   vertical_ = NewNumberEdit("verticalOffset", PointsToUnit(settings.ShiftY, unit), parameters);
   const std::pair<const char*, QWidget*> rows[] = {
       {"Horizontal offset:", horizontal_}, {"Vertical offset:", vertical_}, {"Units:", units_}};
   int row = 2;
   for (const auto& [label, control] : rows) {
-    auto* name = new QLabel(QString::fromLatin1(label), parameters);
-    name->setBuddy(control);
-    grid->addWidget(name, row, 0);
-    grid->addWidget(control, row, 1);
-    ++row;
+    AddLabelledRow(*grid, row++, label, control);
   }
   grid->setColumnStretch(2, 1);
   layout->addWidget(parameters);
   connect(shift_, &QCheckBox::toggled, this, &CDlgShiftPageContent::UpdateEnabling);
 
-  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode}, settings.PageSelection,
-                               settings.StartPage, settings.LastPage, this);
-  subset_ = new QComboBox(range_);
-  subset_->setObjectName("subset");
-  FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
-  range_->AddRow(new QLabel(QStringLiteral("Subset:"), range_), subset_);
+  range_ = new CPageRangeGroup({.offerCurrentPage = true, .batchMode = batchMode, .offerSubset = true}, settings, this);
   layout->addWidget(range_);
 
   AddOkCancel(*this, *layout);
   UpdateEnabling();
-}
-
-int CDlgShiftPageContent::CurrentUnit() const {
-  return units_->currentIndex() >= 0 ? units_->currentData().toInt() : HostDefaultUnit();
 }
 
 void CDlgShiftPageContent::UpdateEnabling() {
@@ -118,23 +94,14 @@ void CDlgShiftPageContent::accept() {
   if (!vertical) {
     return;
   }
-  const std::optional<CPageRangeGroup::Pages> pages = range_->ReadPages();
-  if (!pages) {
+  if (!range_->Read(settings_)) {
     return;
   }
-  const int selection = range_->Selection();
-  if (selection == kSelectPageRange && !ValidatePageRange(pages->from, pages->to, !batchMode_)) {
-    return;
-  }
-  const int unit = CurrentUnit();
+  const int unit = SelectedUnit(*units_);
   settings_.Units = unit;
   settings_.ShiftX = UnitToPoints(*horizontal, unit);
   settings_.ShiftY = UnitToPoints(*vertical, unit);
   settings_.OffsetContent = shift_->isChecked();
-  settings_.PageSelection = selection;
-  settings_.StartPage = pages->from - 1;
-  settings_.LastPage = pages->to - 1;
   settings_.Alignment = SelectedValue(*alignment_, settings_.Alignment);
-  settings_.PageSubset = SelectedValue(*subset_, kSubsetAll);
   QDialog::accept();
 }

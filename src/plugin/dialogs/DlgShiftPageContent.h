@@ -26,8 +26,6 @@ public:
   void accept() override;
 
 private:
-  // The unit the offsets are shown and read in: the selected one, else the host's.
-  int CurrentUnit() const;
   void UpdateEnabling();
 
   OperationSettings settings_;
@@ -37,6 +35,5 @@ private:
   QLineEdit* horizontal_ = nullptr;
   QLineEdit* vertical_ = nullptr;
   QComboBox* units_ = nullptr;
-  QComboBox* subset_ = nullptr;
   CPageRangeGroup* range_ = nullptr;
 };

@@ -1,53 +1,14 @@
 #include "dialogs/MarginControls.h"
 
-#include "dialogs/DialogControls.h"
 #include "dialogs/UnitSpinEdit.h"
 #include "host/HostError.h"
 #include "settings/Units.h"
 #include "shell/HostBinding.h"
 
-#include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <algorithm>
-
-QGroupBox* NewInformationGroup(const char* text, QWidget* parent) {
-  auto* information = new QGroupBox(QStringLiteral("Information"), parent);
-  information->setObjectName("information");
-  auto* label = new QLabel(QString::fromUtf8(text), information);
-  label->setObjectName("informationText");
-  label->setWordWrap(true);
-  label->setMinimumWidth(TextWidth(*label, 60));
-  (new QVBoxLayout(information))->addWidget(label);
-  return information;
-}
-
-QComboBox* NewUnitList(int unit, QWidget* parent) {
-  auto* units = new QComboBox(parent);
-  units->setObjectName("units");
-  for (const UnitListEntry& entry : UnitList()) {
-    units->addItem(QString::fromStdString(entry.name), entry.code);
-  }
-  units->setCurrentIndex(UnitListSelection(unit));
-  return units;
-}
-
-int SelectedUnit(const QComboBox& units) {
-  if (units.currentIndex() >= 0) {
-    return units.currentData().toInt();
-  }
-  return host::Guarded([] { return HostDefaultUnit(); }, static_cast<int>(kUnitInch));
-}
-
-void AddLabelledRow(QGridLayout& grid, int row, const char* label, QWidget* control) {
-  auto* text = new QLabel(QString::fromUtf8(label), control->parentWidget());
-  text->setBuddy(control);
-  grid.addWidget(text, row, 0);
-  grid.addWidget(control, row, 1);
-}
 
 MarginEdits AddMarginEdits(QGridLayout& grid, double largest, std::function<int()> unit, QWidget* parent) {
   const char* names[] = {"top", "bottom", "left", "right"};

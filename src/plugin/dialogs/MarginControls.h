@@ -6,24 +6,11 @@
 #include <functional>
 
 class CUnitSpinEdit;
-class QComboBox;
 class QGridLayout;
-class QGroupBox;
 class QWidget;
 
 // Controls of the dialogs that take four margins in a unit (Scale To Margins,
 // Add White Margins).
-
-// The "Information" frame around a wrapped text.
-QGroupBox* NewInformationGroup(const char* text, QWidget* parent);
-
-// The "Units:" list, with the entry of `unit` selected (none when no entry has it).
-QComboBox* NewUnitList(int unit, QWidget* parent);
-// The selected unit code; the host's default unit when none is selected.
-int SelectedUnit(const QComboBox& units);
-
-// Puts `label` and `control` into `row` of the first two columns.
-void AddLabelledRow(QGridLayout& grid, int row, const char* label, QWidget* control);
 
 // The margin edits, in the order top, bottom, left, right, laid out as "Top:"
 // and "Bottom:" in the first row and "Left:" and "Right:" in the second.

@@ -3,6 +3,7 @@
 #include "dialogs/DialogControls.h"
 #include "settings/PageSelection.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,8 +20,8 @@ int PageNumberOf(int index) {
 
 }  // namespace
 
-CPageRangeGroup::CPageRangeGroup(Options options, int selection, int first, int last, QWidget* parent)
-    : QGroupBox(QStringLiteral("Processing Page Range"), parent) {
+CPageRangeGroup::CPageRangeGroup(Options options, const OperationSettings& settings, QWidget* parent)
+    : QGroupBox(QStringLiteral("Processing Page Range"), parent), options_(options) {
   setObjectName("pageRange");
   grid_ = new QGridLayout(this);
   int row = 0;
@@ -35,14 +36,21 @@ CPageRangeGroup::CPageRangeGroup(Options options, int selection, int first, int 
   }
   range_ = new QRadioButton(QStringLiteral("Pages from"), this);
   range_->setObjectName("pagesFrom");
-  from_ = NewIntegerEdit("fromPage", PageNumberOf(first), this);
-  to_ = NewIntegerEdit("toPage", PageNumberOf(last), this);
+  from_ = NewIntegerEdit("fromPage", PageNumberOf(settings.StartPage), this);
+  to_ = NewIntegerEdit("toPage", PageNumberOf(settings.LastPage), this);
   auto* toLabel = new QLabel(QStringLiteral(" to:"), this);
   toLabel->setBuddy(to_);
   grid_->addWidget(range_, row, 0);
   grid_->addWidget(from_, row, 1);
   grid_->addWidget(toLabel, row, 2);
-  grid_->addWidget(to_, row, 3);
+  grid_->addWidget(to_, row++, 3);
+  if (options.offerSubset) {
+    subset_ = new QComboBox(this);
+    subset_->setObjectName("subset");
+    FillValueList(*subset_, PageSubsetEntries(), settings.PageSubset);
+    grid_->addWidget(NewBuddyLabel("Subset:", subset_, this), row, 0);
+    grid_->addWidget(subset_, row, 1, 1, 3);
+  }
   // The numbers keep their width; what is left goes to an empty last column.
   grid_->setColumnStretch(4, 1);
 
@@ -51,18 +59,22 @@ CPageRangeGroup::CPageRangeGroup(Options options, int selection, int first, int 
       connect(radio, &QRadioButton::toggled, this, &CPageRangeGroup::UpdateEnabling);
     }
   }
-  Show(selection, first, last);
+  Show(settings);
 }
 
-void CPageRangeGroup::Show(int selection, int first, int last) {
-  from_->setText(QString::number(PageNumberOf(first)));
-  to_->setText(QString::number(PageNumberOf(last)));
-  if (selection == kSelectPageRange) {
+void CPageRangeGroup::Show(const OperationSettings& record) {
+  from_->setText(QString::number(PageNumberOf(record.StartPage)));
+  to_->setText(QString::number(PageNumberOf(record.LastPage)));
+  if (record.PageSelection == kSelectPageRange) {
     range_->setChecked(true);
-  } else if (selection == kSelectCurrentPage && current_ != nullptr) {
+  } else if (record.PageSelection == kSelectCurrentPage && current_ != nullptr) {
     current_->setChecked(true);
   } else {
     all_->setChecked(true);
+  }
+  if (subset_ != nullptr) {
+    const int subset = subset_->findData(record.PageSubset);
+    subset_->setCurrentIndex(subset >= 0 ? subset : 0);
   }
   UpdateEnabling();
 }
@@ -77,23 +89,27 @@ int CPageRangeGroup::Selection() const {
   return kSelectAllPages;
 }
 
-std::optional<CPageRangeGroup::Pages> CPageRangeGroup::ReadPages() {
+bool CPageRangeGroup::Read(OperationSettings& settings) {
   const std::optional<int> from = ReadIntegerEdit(*from_);
   if (!from) {
-    return std::nullopt;
+    return false;
   }
   const std::optional<int> to = ReadIntegerEdit(*to_);
   if (!to) {
-    return std::nullopt;
+    return false;
   }
-  return Pages{*from, *to};
-}
-
-void CPageRangeGroup::AddRow(QLabel* label, QWidget* control) {
-  const int row = grid_->rowCount();
-  label->setBuddy(control);
-  grid_->addWidget(label, row, 0);
-  grid_->addWidget(control, row, 1, 1, 3);
+  const int selection = Selection();
+  if (selection == kSelectPageRange && !ValidatePageRange(*from, *to, !options_.batchMode)) {
+    return false;
+  }
+  settings.PageSelection = selection;
+  // A number read always has a zero-based index: the edits refuse the smallest int.
+  settings.StartPage = *from - 1;
+  settings.LastPage = *to - 1;
+  if (subset_ != nullptr) {
+    settings.PageSubset = SelectedValue(*subset_, kSubsetAll);
+  }
+  return true;
 }
 
 void CPageRangeGroup::UpdateEnabling() {

@@ -1,55 +1,57 @@
 #pragma once
 
+#include "settings/OperationSettings.h"
+
 #include <QGroupBox>
 
 #include <optional>
 
+class QComboBox;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 // The "Processing Page Range" frame of the settings dialogs: "All pages in the
 // document", optionally "Current page", and "Pages from" with its two page
-// numbers, which are enabled only while "Pages from" is chosen.
+// numbers, which are enabled only while "Pages from" is chosen; optionally the
+// "Subset:" list below them.
 class CPageRangeGroup : public QGroupBox {
   Q_OBJECT
 
 public:
   struct Options {
     bool offerCurrentPage = false;
-    // Editing a batch step: there is no current page to choose.
+    // Editing a batch step: there is no current page to choose, and no
+    // document to check page numbers against.
     bool batchMode = false;
+    bool offerSubset = false;
   };
 
-  // `selection` picks the radio (1 current page where offered, 2 pages from,
-  // anything else all pages); `first` and `last` are the stored zero-based
-  // indices, shown one-based.
-  CPageRangeGroup(Options options, int selection, int first, int last, QWidget* parent);
+  // Shows the record's choice, as `Show` does.
+  CPageRangeGroup(Options options, const OperationSettings& settings, QWidget* parent);
 
-  // 0 all pages, 1 current page, 2 pages from.
-  int Selection() const;
-  // Shows a stored selection and range, as the constructor does.
-  void Show(int selection, int first, int last);
+  // Shows a record's selection (1 current page where offered, 2 pages from,
+  // anything else all pages), its stored zero-based indices one-based, and its
+  // subset (the first entry when the list has no such subset).
+  void Show(const OperationSettings& record);
 
-  struct Pages {
-    int from;
-    int to;
-  };
-  // Both one-based page numbers; none when one is not an integer (that edit
-  // then has the focus). A number read always has a zero-based index.
-  std::optional<Pages> ReadPages();
-
-  // Puts a labelled control into an extra row below the radios.
-  void AddRow(QLabel* label, QWidget* control);
+  // Puts the choice into `settings`: the selection and both indices (written
+  // whichever radio is chosen, so that the numbers come back next time), and
+  // the subset where it is offered. False, with `settings` as it was, when a
+  // page number is not an integer (that edit then has the focus) or a chosen
+  // range is one the host refuses after saying why.
+  bool Read(OperationSettings& settings);
 
 private:
+  int Selection() const;
   void UpdateEnabling();
 
+  Options options_;
   QGridLayout* grid_ = nullptr;
   QRadioButton* all_ = nullptr;
   QRadioButton* current_ = nullptr;
   QRadioButton* range_ = nullptr;
   QLineEdit* from_ = nullptr;
   QLineEdit* to_ = nullptr;
+  QComboBox* subset_ = nullptr;
 };
