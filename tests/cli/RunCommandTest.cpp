@@ -186,6 +186,34 @@ TEST_F(RunCommand, DocumentsASaveWouldSpoilAreRefusedNamingThePage) {
   EXPECT_NE(err_.str().find("page 1: scaling by 200 would move its content"), std::string::npos) << err_.str();
 }
 
+// A page whose content cannot be decoded stops every command that reads or
+// moves content: none passes it over and reports success.
+TEST_F(RunCommand, UnreadableContentStopsContentCommands) {
+  std::vector<std::string> objects = fixtures::RawThreePages();
+  objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 7 0 R >>";
+  objects.push_back(fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode"));
+  const fs::path in = dir_ / "undecodable.pdf";
+  fixtures::WriteRawPdf(in, objects);
+  const std::vector<std::vector<std::string>> cases = {
+      {"scale-content", "ScaleX=0.5"},
+      {"rotate-content", "RotationAngle=30"},
+      {"shift-content", "OffsetContent=true", "ShiftX=10"},
+      {"shift-content", "Alignment=1"},
+      {"change-page-size", "Paper=4", "ScaleContent=true"},
+      {"scale-to-margins"},
+      {"add-white-margins", "WhiteEdges.Left=36"},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    const std::string operation = c.front();
+    std::vector<std::string> arguments(c.begin() + 1, c.end());
+    arguments.push_back(in.string());
+    SCOPED_TRACE(::testing::PrintToString(c));
+    const fs::path out = dir_ / "out.pdf";
+    EXPECT_EQ(Run(arguments, out.string(), operation.c_str()), 1) << err_.str();
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 TEST_F(RunCommand, ChangesNeedTheEditingPermissionOrTheOwnerPassword) {
   const fs::path in = dir_ / "owner.pdf";
   fixtures::FindFixture("encrypted-owner")->build({}).Write(in);

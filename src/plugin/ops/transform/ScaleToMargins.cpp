@@ -110,6 +110,11 @@ std::optional<MarginFit> FitContentToMargins(const host::ASFixedRect& media, con
 bool ScaleContentToMargins(OperationSettings& settings, CAcrobatDoc& doc) {
   const MarginRect margins = settings.MediaSize;
   return ChangeSelectedPages(settings, doc, "Processing pages", [&](CAcrobatPage& page) {
+    // The bounds and the move share one reading of the content; a page whose
+    // content cannot be read stops the operation rather than being passed over.
+    if (!page.AcquireContent()) {
+      return false;
+    }
     host::ASFixedRect media;
     host::ASFixedRect content;
     if (!page.GetMediaBox(media) || !page.GetContentBounds(content, false)) {

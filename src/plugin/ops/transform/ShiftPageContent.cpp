@@ -85,6 +85,10 @@ bool ShiftPageContent(OperationSettings& settings, CAcrobatDoc& doc) {
   const host::ASFixed shiftX = settings.OffsetContent ? host::FloatToFixed(settings.ShiftX) : 0;
   const host::ASFixed shiftY = settings.OffsetContent ? host::FloatToFixed(settings.ShiftY) : 0;
   return ChangeSelectedPages(settings, doc, "Shifting page content", [&](CAcrobatPage& page) {
+    // The bounds and the move share one reading of the content.
+    if (!page.AcquireContent()) {
+      return false;
+    }
     host::ASFixedPoint offset;
     host::ASFixedRect crop;
     host::ASFixedRect content;
