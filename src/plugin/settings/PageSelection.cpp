@@ -188,6 +188,13 @@ std::optional<std::string> PageRangeProblem(int firstPage, int lastPage, std::op
   return std::nullopt;
 }
 
+int ResolveInsertAfter(int insertAfter, int pageCount) {
+  if (insertAfter == -2 || insertAfter >= pageCount) {
+    return pageCount - 1;
+  }
+  return insertAfter < 0 ? -1 : insertAfter;
+}
+
 bool ValidatePageNumber(int pageNumber, bool checkDocument) {
   // The document is asked for only when the number itself passes.
   std::optional<std::string> problem = PageNumberProblem(pageNumber, std::nullopt);

@@ -66,6 +66,11 @@ enum class PanelRangeChoice { kCurrentPageOnly, kAllPages, kCurrentToLast, kCurr
 std::optional<ToolPageRange> ToolPageRangeFromPanel(PanelRangeChoice choice, int currentPage, int pageCount,
                                                     int pageNumber, int subset);
 
+// The index of the page that moved or inserted pages follow, for an
+// InsertAfter code in a document of `pageCount` pages: -2 and indices beyond
+// the last page give the last page, any other negative code -1 (the front).
+int ResolveInsertAfter(int insertAfter, int pageCount);
+
 // Dialog checks of one-based page numbers. Failures show their message in the
 // plug-in's message box (the host's alert service when there is no screen) and
 // answer false. `checkDocument` is off in batch mode.
