@@ -256,6 +256,12 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   if (const int refused = CheckDocument(host, doc, {operation}, inputs[0], options.quiet, err)) {
     return refused;
   }
+  if (operation->settingsProblem != nullptr) {
+    if (const auto problem = operation->settingsProblem(settings, host.PDModel().GetNumPages(doc))) {
+      err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+      return 2;
+    }
+  }
   if (const auto problem = GeometryProblem(*host.DocumentOf(doc), *operation, settings)) {
     err << "leaforax: " << inputs[0] << ": " << *problem << "; nothing written\n";
     return 1;
@@ -274,7 +280,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     }
     if (outcomes.empty() || !outcomes.back().Succeeded()) {
       const std::string why = outcomes.empty() ? std::string() : outcomes.back().message;
-      err << "leaforax: " << (why.empty() ? kProgramError : why) << "\n";
+      const char* alert = operation->failureAlert != nullptr ? operation->failureAlert : kProgramError;
+      err << "leaforax: " << (why.empty() ? alert : why) << "\n";
       return 1;
     }
     WriteOutput(host.PDModel(), doc, options.output);
@@ -391,9 +398,12 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       if (outcomes.size() != sequence.steps.size() ||
           !std::all_of(outcomes.begin(), outcomes.end(), [](const pdf::StepOutcome& o) { return o.Succeeded(); })) {
         const pdf::StepOutcome* failed = outcomes.empty() ? nullptr : &outcomes.back();
+        const CommandDeclaration* declaration = outcomes.empty() ? nullptr : planned[outcomes.size() - 1].first;
+        const char* alert =
+            declaration != nullptr && declaration->failureAlert != nullptr ? declaration->failureAlert : kProgramError;
         err << "leaforax: " << input << ": step " << outcomes.size() << " ("
             << (failed != nullptr ? failed->command : std::string("?"))
-            << "): " << (failed != nullptr && !failed->message.empty() ? failed->message : kProgramError)
+            << "): " << (failed != nullptr && !failed->message.empty() ? failed->message : alert)
             << "; nothing written\n";
         status = std::max(status, 1);
         continue;

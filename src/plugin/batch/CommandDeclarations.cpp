@@ -1,25 +1,24 @@
 #include "batch/CommandDeclarations.h"
 
-#include "dialogs/DlgResizePages.h"
-#include "dialogs/DlgAddWhiteMargins.h"
 #include "dialogs/DlgAddGuides.h"
+#include "dialogs/DlgAddWhiteMargins.h"
+#include "dialogs/DlgMovePages.h"
+#include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
 #include "dialogs/DlgScalePage.h"
+#include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
-#include "ops/structure/ReversePageOrder.h"
-#include "ops/transform/RotatePageContent.h"
-#include "ops/transform/ChangePageSize.h"
-#include "ops/transform/PersistentGuides.h"
-#include "ops/transform/ScalePageContent.h"
-#include "ops/transform/ShiftPageContent.h"
-#include "dialogs/DlgScaleToMargins.h"
-#include "dialogs/SettingsDialog.h"
+#include "ops/structure/MovePages.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/AddWhiteMargins.h"
+#include "ops/transform/ChangePageSize.h"
+#include "ops/transform/PersistentGuides.h"
+#include "ops/transform/RotatePageContent.h"
 #include "ops/transform/ScalePageContent.h"
 #include "ops/transform/ScaleToMargins.h"
+#include "ops/transform/ShiftPageContent.h"
 
 namespace {
 
@@ -55,6 +54,21 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},
+      // Reads its range whatever PageSelection says.
+      {"move-pages",
+       "KRVO_LeaforaMovePagesCommand",
+       "Move Pages",
+       "Move Pages",
+       "Move a range of pages (or its odd or even pages), in order, to the front, the end or behind a page.",
+       "Move",
+       {"StartPage", "LastPage", "PageSubset", "InsertAfter"},
+       &MovePageRange,
+       &EditSettingsInDialog<CDlgMovePages>,
+       true,
+       false,
+       false,
+       "Can't move pages according to current settings. Operation did not complete succesefully.",
+       &MoveDestinationProblem},
       {"scale-to-margins", "KRVO_LeaforaScaleToMarginsCommand", "Scale To Margins", "Scale To Margins",
        "Scale and move the content of each page into the area its margins leave inside the media box.", "ScaleToMargin",
        RangeKeys({"PageSubset", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
@@ -97,7 +111,7 @@ namespace plugin {
 
 void RunDeclaredCommand(std::string_view runName) {
   if (const CommandDeclaration* declaration = FindCommandDeclaration(runName)) {
-    RunSettingsCommand(declaration->section, declaration->editor, declaration->engine);
+    RunSettingsCommand(declaration->section, declaration->editor, declaration->engine, declaration->failureAlert);
   }
 }
 

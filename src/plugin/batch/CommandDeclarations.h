@@ -6,6 +6,7 @@
 
 #include "shell/CommandCatalogue.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct CommandDeclaration {
   bool reordersPages = false;     // needs the permission to assemble pages
   bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point)
   bool scalesContent = false;     // scales content by ScaleX about a point of the page
+  // The alert when the engine fails; the program-error alert when null.
+  const char* failureAlert = nullptr;
+  // Settings the command refuses for a document of so many pages, checked
+  // before it runs; null when only the engine decides.
+  std::optional<std::string> (*settingsProblem)(const OperationSettings& settings, int pageCount) = nullptr;
 };
 
 // In the order of the batch catalogue.

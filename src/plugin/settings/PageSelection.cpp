@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-// Page count of the document of the host's active window; none without one.
 std::optional<int> ActiveDocumentPageCount() {
   return host::Guarded(
       [] {
@@ -21,6 +18,8 @@ std::optional<int> ActiveDocumentPageCount() {
       },
       std::optional<int>());
 }
+
+namespace {
 
 // The page the window showing `doc` displays; none when no window shows it.
 std::optional<int> CurrentPageOf(host::PDDoc doc) {

@@ -66,6 +66,9 @@ enum class PanelRangeChoice { kCurrentPageOnly, kAllPages, kCurrentToLast, kCurr
 std::optional<ToolPageRange> ToolPageRangeFromPanel(PanelRangeChoice choice, int currentPage, int pageCount,
                                                     int pageNumber, int subset);
 
+// Page count of the document of the host's active window; none without one.
+std::optional<int> ActiveDocumentPageCount();
+
 // The index of the page that moved or inserted pages follow, for an
 // InsertAfter code in a document of `pageCount` pages: -2 and indices beyond
 // the last page give the last page, any other negative code -1 (the front).

@@ -140,7 +140,8 @@ bool CheckHostVersion() {
   return true;
 }
 
-void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine) {
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
+                        const char* failureAlert) {
   if (!CheckEditableDocument()) {
     return;
   }
@@ -159,7 +160,8 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
     done = engine(stored, doc);
   }
   if (!done) {
-    AcroView().Alert("Program error. Operation did not complete succesefully.");
+    AcroView().Alert(failureAlert != nullptr ? failureAlert
+                                             : "Program error. Operation did not complete succesefully.");
   }
 }
 

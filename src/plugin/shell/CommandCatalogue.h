@@ -67,9 +67,11 @@ using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
 // dialog: the pre-check, the dialog on a copy of the record stored under
 // `section` (kept only on OK, before the engine runs, so a failed run still
 // keeps the choices), then the engine on the active document under the wait
-// cursor, and the program-error alert when it fails. Without an editor the
-// engine runs on the stored record as it is; without a section, on a new record.
-void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine);
+// cursor, and `failureAlert` (the program-error alert when null) when it fails.
+// Without an editor the engine runs on the stored record as it is; without a
+// section, on a new record.
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
+                        const char* failureAlert = nullptr);
 
 // Turns the page the active window shows a quarter left or right.
 void RotateCurrentPage(bool left);
