@@ -45,16 +45,14 @@ OperationSettings StampSettings() {
   return settings;
 }
 
-// Presses OK; the text of the message box that came up, empty when none did.
-QString PressOk(QDialog& dialog) {
+// Presses OK and answers the message box that comes up; its text.
+QString PressOkForMessage(QDialog& dialog) {
   QString shown;
   WhenModal<QMessageBox>([&](QMessageBox& box) {
     shown = box.text();
     Click(box.button(QMessageBox::Ok));
   });
   Click(Button(dialog, QDialogButtonBox::Ok));
-  // A box that never came up must not answer the next test's.
-  QTest::qWait(50);
   return shown;
 }
 
@@ -119,7 +117,7 @@ private slots:
     colour->setCurrentIndex(colour->findText("Blue"));
     Retype(dialog.findChild<QSpinBox*>("angle"), "90");
     Retype(dialog.findChild<QSpinBox*>("count"), "7");
-    QCOMPARE(PressOk(dialog), QString());
+    Click(Button(dialog, QDialogButtonBox::Ok));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const OperationSettings& s = dialog.Settings();
     QCOMPARE(s.Text.Text, std::string("Draft copy"));
@@ -158,7 +156,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     Retype(dialog.findChild<QComboBox*>("fontSize")->lineEdit(), fontSize);
     Retype(dialog.findChild<QSpinBox*>("count"), count);
-    QTEST(PressOk(dialog), "message");
+    QTEST(PressOkForMessage(dialog), "message");
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.Settings().NumCopies, 3);
   }
@@ -184,7 +182,8 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.findChild<QRadioButton*>(radio)->isChecked());
     QCOMPARE(dialog.findChild<QSpinBox*>("destinationPage")->isEnabled(), pageEnabled);
-    QCOMPARE(PressOk(dialog), QString());
+    Click(Button(dialog, QDialogButtonBox::Ok));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Settings().InsertAfter, insertAfter);
   }
 
