@@ -74,7 +74,8 @@ TEST_F(InsertBlankCommandLine, InsertsStampedPagesAfterTheGivenPage) {
             (std::vector<std::string>{"Page 1", "Page 2", "Left blank", "Left blank", "Left blank", "Page 3"}));
   QPDF qpdf;
   qpdf.processFile(output.c_str());
-  const QPDFObjectHandle::Rectangle box = qpdf.getAllPages().at(3).getKey("/MediaBox").getArrayAsRectangle();
+  QPDFObjectHandle inserted = qpdf.getAllPages().at(3);
+  const QPDFObjectHandle::Rectangle box = inserted.getKey("/MediaBox").getArrayAsRectangle();
   EXPECT_EQ(box.urx, 300);
   EXPECT_EQ(box.ury, 400);
   EXPECT_EQ(PageTexts(input_).size(), 3u) << "the input stays as it was";

@@ -97,7 +97,8 @@ protected:
     std::vector<Layer> layers;
     for (int i = 0; i < read.NumElems(page.Content()); ++i) {
       host::PDEElement element = read.GetElem(page.Content(), i);
-      Layer layer{read.GetType(element)};
+      Layer layer;
+      layer.type = read.GetType(element);
       if (layer.type == host::kPDEContainer) {
         layer.tag = read.GetContainerTag(element);
         host::PDEContent inside = read.GetContainerContent(element);
@@ -225,10 +226,11 @@ TEST_F(TextStampWriter, OpacitiesAreClampedAndKept) {
     // The page's ExtGState says the same.
     QPDF qpdf;
     qpdf.processFile(Save().c_str());
-    QPDFObjectHandle states = qpdf.getAllPages().at(0).getKey("/Resources").getKey("/ExtGState");
+    QPDFObjectHandle page = qpdf.getAllPages().at(0);
+    QPDFObjectHandle states = page.getKey("/Resources").getKey("/ExtGState");
     ASSERT_TRUE(states.isDictionary());
     std::vector<std::pair<double, double>> found;
-    for (const auto& [name, state] : states.ditems()) {
+    for (auto [name, state] : states.ditems()) {
       found.emplace_back(state.getKey("/ca").getNumericValue(), state.getKey("/CA").getNumericValue());
     }
     ASSERT_EQ(found.size(), 1u);
