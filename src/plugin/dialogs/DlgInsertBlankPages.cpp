@@ -47,6 +47,8 @@ QComboBox* NewFontSizeList(int size, QWidget* parent) {
   list->setObjectName("fontSize");
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
+  // What is typed is the size: "4" must not be completed to the listed "40".
+  list->setCompleter(nullptr);
   list->addItem(QString::number(size), size);
   for (const int fixed : kFixedFontSizes) {
     list->addItem(QString::number(fixed), fixed);
