@@ -3,9 +3,12 @@
 
 #include "controls/ColourPickerCB.h"
 #include "dialogs/DlgInsertBlankPages.h"
+#include "fixtures/FixtureBuilder.h"
 #include "settings/OperationSettings.h"
+#include "shell/LeaforaApp.h"
 #include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
+#include "support/TestPaths.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -185,6 +188,35 @@ private slots:
     Click(Button(dialog, QDialogButtonBox::Ok));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.Settings().InsertAfter, insertAfter);
+  }
+
+  // The menu command: the dialog on the stored record, the pages in the
+  // active document, and the record kept for next time.
+  void menuCommandInsertsIntoTheActiveDocument() {
+    const fs::path file = testing_support::TestOutputDir("insert-blank-dialog-menu") / "in.pdf";
+    fixtures::Document document;
+    for (int i = 0; i < 2; ++i) {
+      document.AddPage({0, 0, 500, 700}).Content("0 0 100 100 re f");
+    }
+    document.Write(file);
+    pdf::HeadlessHost& host = session_->host;
+    const host::AVDoc window = host.View().OpenWindow(host.PDModel().OpenDoc(file.string(), std::nullopt));
+    const host::PDDoc doc = host.View().GetPDDoc(window);
+    WhenModal<CDlgInsertBlankPages>([](CDlgInsertBlankPages& dialog) {
+      QVERIFY(!dialog.BatchMode());
+      Click(dialog.findChild<QRadioButton*>("beforeFirstPage"));
+      Retype(dialog.findChild<QSpinBox*>("count"), "2");
+      Retype(dialog.findChild<QLineEdit*>("text"), "Cover");
+      Click(Button(dialog, QDialogButtonBox::Ok));
+    });
+    const pdf::UiMenuItem* item = host.View().Ui().FindItem("KRVO:LeaforaInsertBlank");
+    QVERIFY(item != nullptr && item->Execute());
+    QCOMPARE(host.PDModel().GetNumPages(doc), 4);
+    const OperationSettings& stored = TheApp().Settings().Record("InsertBlankPage");
+    QCOMPARE(stored.NumCopies, 2);
+    QCOMPARE(stored.InsertAfter, -1);
+    QCOMPARE(stored.Text.Text, std::string("Cover"));
+    QCOMPARE(host.View().Alerts().size(), std::size_t{0});
   }
 
   void screenshot() {
