@@ -146,7 +146,7 @@ void PrintOperations(std::ostream& out) {
   out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
   for (const CommandDeclaration& operation : CommandDeclarations()) {
     out << "\n  " << operation.runName << "  (" << operation.batchName << ")\n";
-    out << "    " << operation.title << ": " << operation.summary << "\n";
+    out << "    " << operation.genericTitle << ": " << operation.summary << "\n";
     for (const std::string& key : operation.keys) {
       const auto info = std::find_if(keys.begin(), keys.end(), [&](const SettingKeyInfo& k) { return k.key == key; });
       if (info == keys.end()) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgAddWhiteMargins.h"
+#include "dialogs/DlgInsertBlankPages.h"
 #include "dialogs/DlgMovePages.h"
 #include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
@@ -10,6 +11,7 @@
 #include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
+#include "ops/structure/InsertBlankPages.h"
 #include "ops/structure/MovePages.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/AddWhiteMargins.h"
@@ -69,6 +71,37 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        false,
        "Can't move pages according to current settings. Operation did not complete succesefully.",
        &MoveDestinationProblem},
+      // The only command whose batch title differs from the title it is listed under.
+      {"insert-blank-pages",
+       "KRVO_LeaforaInsertBlankPagesCommand",
+       "Insert Blank Pagess",
+       "Insert Blank Pages",
+       "Insert NumCopies empty pages the size and rotation of the page they follow, at the front (InsertAfter=-1), "
+       "the end (-2) or after a page index, optionally stamped with a line of text (Text.Text).",
+       "InsertBlankPage",
+       {"NumCopies",
+        "InsertAfter",
+        "Text.Text",
+        "Text.FontName",
+        "Text.FontSize",
+        "Text.FillColor.Space",
+        "Text.FillColor.Item0",
+        "Text.FillColor.Item1",
+        "Text.FillColor.Item2",
+        "Text.StrokeColor.Space",
+        "Text.StrokeColor.Item0",
+        "Text.StrokeColor.Item1",
+        "Text.StrokeColor.Item2",
+        "Text.FillOpacity",
+        "Text.StrokeOpacity",
+        "Text.RenderMode",
+        "Text.Angle",
+        "Text.BehindText",
+        "Text.StrokeLineWidth",
+        "Text.MCTag"},
+       &InsertBlankPages,
+       &EditSettingsInDialog<CDlgInsertBlankPages>,
+       true},
       {"scale-to-margins", "KRVO_LeaforaScaleToMarginsCommand", "Scale To Margins", "Scale To Margins",
        "Scale and move the content of each page into the area its margins leave inside the media box.", "ScaleToMargin",
        RangeKeys({"PageSubset", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",

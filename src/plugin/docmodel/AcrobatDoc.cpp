@@ -298,7 +298,7 @@ bool CAcrobatDoc::StampText(bool allPages, int index, const std::string& text, d
   if (text.empty()) {
     return true;
   }
-  opacity = opacity < 0 ? 0 : opacity > 0.999 ? 1.0 : opacity;
+  opacity = StampOpacity(opacity);
   host::ASFixedRect crop;
   {
     CAcrobatPage page;
@@ -312,41 +312,12 @@ bool CAcrobatDoc::StampText(bool allPages, int index, const std::string& text, d
     state.fill.value[colourMode - 1] = host::FloatToFixed(0.9);
   }
   state.stroke = state.fill;
-  // Without the ExtGState the text is still written, opaque.
-  state.extGState = host::Guarded(
-      [&] {
-        host::CosTable& cos = plugin::Cos();
-        const host::CosDoc cosDoc = PDModel().GetCosDoc(doc_);
-        const host::CosObj gs = cos.NewDict(cosDoc, true);
-        cos.DictPut(gs, "Type", cos.NewName(cosDoc, false, "ExtGState"));
-        cos.DictPut(gs, "ca", cos.NewReal(cosDoc, false, opacity));
-        cos.DictPut(gs, "CA", cos.NewReal(cosDoc, false, 1.0));
-        return gs;
-      },
-      host::CosObj{});
+  state.extGState = NewOpacityState(doc_, opacity, 1.0);
   const double theta = angle * 3.14 / 180;
   try {
-    host::PDFEditWriteTable& write = plugin::PDFEditWrite();
-    const host::ASFixed fontSize = host::FloatToFixed(size);
-    host::ASFixedRect textBox;
-    {
-      const plugin::CreatedElement probe(write.CreateText(doc_, "Times-Roman", fontSize, text, {}, state, {}));
-      textBox = plugin::PDFEditRead().GetBBox(probe.get());
-    }
     const plugin::CreatedElement stamp(
-        write.CreateText(doc_, "Times-Roman", fontSize, text, CentredTextMatrix(crop, textBox, theta), state, {}));
-    const int first = allPages ? 0 : index;
-    const int last = allPages ? GetPageCount() - 1 : index;
-    for (int i = first; i <= last; ++i) {
-      CAcrobatPage page;
-      if (!AcquirePage(page, i) || !page.AcquireContent()) {
-        throw host::HostError(host::kErrBadParameter, "page " + std::to_string(i + 1) + " cannot be changed");
-      }
-      write.InsertElem(page.Content(), behind ? 0 : host::kPDEInsertAtEnd, stamp.get());
-      if (!page.CommitContent()) {
-        throw host::HostError(host::kErrBadPdf, "page " + std::to_string(i + 1) + " cannot be written");
-      }
-    }
+        CreateCentredText(doc_, "Times-Roman", host::FloatToFixed(size), text, state, {}, crop, theta));
+    InsertIntoPages(*this, allPages ? 0 : index, allPages ? GetPageCount() - 1 : index, stamp.get(), behind);
     return true;
   } catch (const std::exception& error) {
     // The pages stamped so far stay stamped; the caller learns that not all were.
