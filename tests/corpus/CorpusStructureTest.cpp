@@ -1,0 +1,102 @@
+// Page structure commands on every corpus file, from the command line: after
+// the pages are moved or blank pages inserted, outlines, named destinations,
+// links and form fields still lead to the same pages, the file is no worse
+// for qpdf --check, and the page count is what the command promised.
+
+#include "pdf/EngineTestSupport.h"
+#include "support/CliRun.h"
+#include "support/PageTargets.h"
+#include "support/PluginSession.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StructureCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int smallestDocument;  // pages the command needs
+  int pagesAdded;
+  // Where page `old` of `pages` goes.
+  std::function<int(int old, int pages)> newIndex;
+};
+
+const std::vector<StructureCase>& Cases() {
+  static const std::vector<StructureCase> cases = {
+      {"move-pages",
+       {"StartPage=0", "LastPage=0", "InsertAfter=-2"},
+       2,
+       0,
+       [](int old, int pages) { return old == 0 ? pages - 1 : old - 1; }},
+      {"insert-blank-pages",
+       {"NumCopies=2", "InsertAfter=0", "Text.Text=Intentionally left blank"},
+       1,
+       2,
+       [](int old, int) { return old == 0 ? 0 : old + 2; }},
+  };
+  return cases;
+}
+
+class CorpusStructure : public ::testing::TestWithParam<std::string> {
+protected:
+  testing_support::PluginSession session_;
+};
+
+TEST_P(CorpusStructure, TargetsFollowTheirPages) {
+  const std::string& file = GetParam();
+  SKIP_WHEN_CORPUS_MISSING(file);
+  ASSERT_NE(session_.plugin, nullptr) << session_.whyNot;
+  testing_support::PageTargets before;
+  try {
+    before = testing_support::ReadPageTargets(file);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << file << " does not open without a password: " << e.what();
+  }
+  const int check = engine_test::QpdfCheck(file).exitCode;
+  const auto dir = testing_support::TestOutputDir("corpus-structure-" + testing_support::CorpusTestName(file));
+  for (const StructureCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    if (before.pageCount < c.smallestDocument) {
+      continue;
+    }
+    const fs::path out = dir / (std::string(c.name) + ".pdf");
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(file);
+    std::ostringstream err;
+    const int status = testing_support::RunCli(session_, c.name, arguments, out, err);
+    if (status == 2) {
+      GTEST_SKIP() << file << " does not open in the engine: " << err.str();
+    }
+    if (status == 1) {
+      // Refused (a damaged file, a permission): nothing written.
+      std::cout << file << ": " << c.name << " refused: " << err.str();
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    ASSERT_EQ(status, 0) << err.str();
+    const testing_support::PageTargets after = testing_support::ReadPageTargets(out);
+    EXPECT_EQ(after.pageCount, before.pageCount + c.pagesAdded);
+    const int pages = before.pageCount;
+    EXPECT_EQ(testing_support::PageTargetsDifference(before, after, [&](int old) { return c.newIndex(old, pages); }),
+              "");
+    const engine_test::CommandResult saved = engine_test::QpdfCheck(out);
+    if (check == 0 || check == 3) {
+      EXPECT_TRUE(saved.exitCode == 0 || saved.exitCode == 3) << "input " << check << "\n" << saved.output;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusStructure, ::testing::ValuesIn(testing_support::CorpusFiles()),
+                         [](const auto& param) { return testing_support::CorpusTestName(param.param); });
+
+}  // namespace
