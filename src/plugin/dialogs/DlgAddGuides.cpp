@@ -41,7 +41,7 @@ double GuideDistanceStep(int unit) {
 }
 
 CDlgAddGuides::CDlgAddGuides(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   (void)HostUnit();
   setObjectName("CDlgAddGuides");
   setWindowTitle(QStringLiteral("Add Guides"));

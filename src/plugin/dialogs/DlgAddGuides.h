@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 class CColourPickerCB;
 class CLengthSpinEdit;
@@ -12,16 +11,13 @@ class QComboBox;
 
 // "Add Guides": the four guide distances in a unit of the user's choice, the
 // double-sided switch, the guide colour and the pages.
-class CDlgAddGuides : public QDialog {
+class CDlgAddGuides : public CSettingsDialog {
   Q_OBJECT
 
 public:
   // `batchMode`: editing a batch step, which has no current page and no
   // document to check page numbers against.
   CDlgAddGuides(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
-
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
 
   // Stays open on a distance that is not a number, on a negative one (with an
   // alert), and on page numbers that fail their check.
@@ -31,8 +27,6 @@ private:
   // The unit selected in the units list, the host's default when none is.
   int SelectedUnit() const;
 
-  OperationSettings settings_;
-  bool batchMode_;
   CLengthSpinEdit* head_ = nullptr;
   CLengthSpinEdit* foot_ = nullptr;
   CLengthSpinEdit* back_ = nullptr;

@@ -21,7 +21,7 @@ constexpr double kLargestWidth = 100000;
 }  // namespace
 
 CDlgAddWhiteMargins::CDlgAddWhiteMargins(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgAddWhiteMargins");
   setWindowTitle(QStringLiteral("Add White Margins"));
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -12,16 +11,13 @@ class QCheckBox;
 class QComboBox;
 
 // "Add White Margins": the four band widths in a unit, and the pages.
-class CDlgAddWhiteMargins : public QDialog {
+class CDlgAddWhiteMargins : public CSettingsDialog {
   Q_OBJECT
 
 public:
   // `batchMode`: editing a batch step, which has no current page and no
   // document to check page numbers against.
   CDlgAddWhiteMargins(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
-
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
 
   // Stays open on a negative width (with the host's alert) and on a wrong page range.
   void accept() override;
@@ -31,8 +27,6 @@ private:
   int Unit() const;
   void UpdateEnabling();
 
-  OperationSettings settings_;
-  bool batchMode_;
   // Top, bottom, left, right.
   std::array<CUnitSpinEdit*, 4> widths_{};
   QComboBox* units_ = nullptr;

@@ -66,7 +66,7 @@ int FontSizeFromText(const std::string& text) {
 }
 
 CDlgInsertBlankPages::CDlgInsertBlankPages(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgInsertBlankPages");
   setWindowTitle(QStringLiteral("Insert Blank Pages"));
   auto* layout = new QVBoxLayout(this);

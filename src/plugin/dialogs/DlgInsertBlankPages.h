@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 #include <string>
 
@@ -15,7 +14,7 @@ class QSpinBox;
 // "Insert Blank Pages": how many pages, the text stamped on them and where
 // they go. OK checks the font size first, then takes the stamp, the
 // destination and the count, and stays open on a value it refuses.
-class CDlgInsertBlankPages : public QDialog {
+class CDlgInsertBlankPages : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -23,15 +22,9 @@ public:
   // against a document.
   CDlgInsertBlankPages(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
 
-  // The edited record (after OK).
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
-
   void accept() override;
 
 private:
-  OperationSettings settings_;
-  bool batchMode_;
   QSpinBox* count_ = nullptr;
   QLineEdit* text_ = nullptr;
   QComboBox* font_ = nullptr;

@@ -20,7 +20,7 @@ constexpr int kLargestPageNumber = 1000000;
 }  // namespace
 
 CDlgMovePages::CDlgMovePages(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgMovePages");
   setWindowTitle(QStringLiteral("Move Pages"));
   auto* layout = new QVBoxLayout(this);

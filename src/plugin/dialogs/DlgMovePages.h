@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 class CDestinationGroup;
 class QComboBox;
@@ -10,7 +9,7 @@ class QSpinBox;
 
 // "Move Pages": the range to move with its subset, and where to move it. OK
 // refuses wrong page numbers and a destination inside the range.
-class CDlgMovePages : public QDialog {
+class CDlgMovePages : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -18,14 +17,9 @@ public:
   // against a document.
   CDlgMovePages(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
 
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
-
   void accept() override;
 
 private:
-  OperationSettings settings_;
-  bool batchMode_;
   QSpinBox* from_ = nullptr;
   QSpinBox* to_ = nullptr;
   QComboBox* subset_ = nullptr;

@@ -56,7 +56,7 @@ void FillList(QComboBox& list, const std::vector<ValueListEntry>& entries, int s
 }  // namespace
 
 CDlgResizePages::CDlgResizePages(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgResizePages");
   setWindowTitle(QStringLiteral("Change Page Size"));
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 class CPageRangeGroup;
 class QCheckBox;
@@ -11,16 +10,13 @@ class QLineEdit;
 
 // "Change Page Size": a standard paper or a custom width and height, the
 // reference point, the orientation, whether the content follows, and the pages.
-class CDlgResizePages : public QDialog {
+class CDlgResizePages : public CSettingsDialog {
   Q_OBJECT
 
 public:
   // `batchMode`: editing a batch step, which has no current page and no
   // document to check page numbers against.
   CDlgResizePages(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
-
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
 
   // Stays open on a custom size under 0.01 of the unit either way, and on a
   // page range that does not check out.
@@ -33,8 +29,6 @@ private:
   void UpdateEnabling();
   int SelectedPaper() const;
 
-  OperationSettings settings_;
-  bool batchMode_;
   QComboBox* paper_ = nullptr;
   QLineEdit* width_ = nullptr;
   QLineEdit* height_ = nullptr;

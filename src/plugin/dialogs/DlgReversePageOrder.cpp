@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 CDlgReversePageOrder::CDlgReversePageOrder(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgReversePageOrder");
   setWindowTitle(QStringLiteral("Reverse Page Order"));
   auto* layout = new QVBoxLayout(this);

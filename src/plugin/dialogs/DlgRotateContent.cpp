@@ -14,7 +14,7 @@
 #include <cmath>
 
 CDlgRotateContent::CDlgRotateContent(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgRotateContent");
   setWindowTitle(QStringLiteral("Rotate Page Content"));
   auto* layout = new QVBoxLayout(this);

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 class CPageRangeGroup;
 class QComboBox;
 
 // "Rotate Page Content": the angle and its direction, the point turned about,
 // and the pages.
-class CDlgRotateContent : public QDialog {
+class CDlgRotateContent : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -21,16 +20,11 @@ public:
   // document to check page numbers against.
   CDlgRotateContent(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
 
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
-
   // Stays open, without a word, on an angle that is no finite number ("nan",
   // "inf"), which would turn content into nothing; otherwise no angle is refused.
   void accept() override;
 
 private:
-  OperationSettings settings_;
-  bool batchMode_;
   QComboBox* angle_ = nullptr;
   QComboBox* direction_ = nullptr;
   QComboBox* centre_ = nullptr;

@@ -26,7 +26,7 @@ double ScaleFactorFromText(const std::string& text) {
 }
 
 CDlgScalePage::CDlgScalePage(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgScalePage");
   setWindowTitle(QStringLiteral("Scale Page Content"));
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 #include <string>
 
@@ -10,7 +9,7 @@ class CPageRangeGroup;
 class QComboBox;
 
 // "Scale Page Content": the scale factor in percent, the anchor, and the pages.
-class CDlgScalePage : public QDialog {
+class CDlgScalePage : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -18,15 +17,10 @@ public:
   // document to check page numbers against.
   CDlgScalePage(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
 
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
-
   // Stays open, without a word, on a factor outside 0 % .. 10 000 000 %.
   void accept() override;
 
 private:
-  OperationSettings settings_;
-  bool batchMode_;
   QComboBox* scale_ = nullptr;
   QComboBox* anchor_ = nullptr;
   CPageRangeGroup* range_ = nullptr;

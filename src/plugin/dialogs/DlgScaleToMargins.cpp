@@ -75,9 +75,7 @@ CDlgScaleToMargins::CDlgScaleToMargins(const OperationSettings& settings, bool b
 
 CDlgScaleToMargins::CDlgScaleToMargins(const OperationSettings& settings, bool batchMode, const std::string& storePath,
                                        QWidget* parent)
-    : QDialog(parent),
-      settings_(settings),
-      batchMode_(batchMode),
+    : CSettingsDialog(settings, batchMode, parent),
       presets_(storePath, [](const std::string& line) { TheApp().Log().Entry(line); }) {
   setObjectName("CDlgScaleToMargins");
   setWindowTitle(QStringLiteral("Scale To Margins"));

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "dialogs/MarginControls.h"
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/MarginPresets.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 #include <string>
 
@@ -16,7 +15,7 @@ class QPushButton;
 // "Scale To Margins": four margins in a unit, the alignment, proportional
 // scaling, the pages, and named presets of all of it kept in the settings
 // store (stored or removed at once, whatever the dialog's answer).
-class CDlgScaleToMargins : public QDialog {
+class CDlgScaleToMargins : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -25,9 +24,6 @@ public:
   // settings store at `storePath` (the application's by default).
   CDlgScaleToMargins(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
   CDlgScaleToMargins(const OperationSettings& settings, bool batchMode, const std::string& storePath, QWidget* parent);
-
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
 
   // Reads the dialog into the record; stays open on a negative margin or a
   // wrong page range.
@@ -45,8 +41,6 @@ private:
   // While "Constrain margin sizes" is ticked, `from` gives its text to `to`.
   void Constrain(CUnitSpinEdit* from, CUnitSpinEdit* to);
 
-  OperationSettings settings_;
-  bool batchMode_;
   CMarginPresets presets_;
   QCheckBox* constrain_ = nullptr;
   MarginEdits margins_{};  // top, bottom, left, right

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 CDlgShiftPageContent::CDlgShiftPageContent(const OperationSettings& settings, bool batchMode, QWidget* parent)
-    : QDialog(parent), settings_(settings), batchMode_(batchMode) {
+    : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgShiftPageContent");
   setWindowTitle(QStringLiteral("Shift and Align Page Content"));
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
-
-#include <QDialog>
 
 class CPageRangeGroup;
 class QCheckBox;
@@ -11,7 +10,7 @@ class QLineEdit;
 
 // "Shift and Align Page Content": where to align the content, an optional fixed
 // offset in the chosen unit, and the pages.
-class CDlgShiftPageContent : public QDialog {
+class CDlgShiftPageContent : public CSettingsDialog {
   Q_OBJECT
 
 public:
@@ -19,17 +18,12 @@ public:
   // document to check page numbers against.
   CDlgShiftPageContent(const OperationSettings& settings, bool batchMode, QWidget* parent = nullptr);
 
-  const OperationSettings& Settings() const { return settings_; }
-  bool BatchMode() const { return batchMode_; }
-
   // Stays open while an offset is no number or the page range is refused.
   void accept() override;
 
 private:
   void UpdateEnabling();
 
-  OperationSettings settings_;
-  bool batchMode_;
   QComboBox* alignment_ = nullptr;
   QCheckBox* shift_ = nullptr;
   QLineEdit* horizontal_ = nullptr;
