@@ -6,6 +6,7 @@
 #include "host/HostTable.h"
 #include "host/PDModel.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,13 @@ struct PDEPathSegment {
 
 enum PDEPaint : int { kPDEInvisible = 0, kPDEStroke = 1, kPDEFill = 2, kPDEEvenOdd = 4 };
 
+// A content written out as a stream with the resources it needs, both objects
+// of the document it was written into.
+struct PDEContentStream {
+  CosObj stream;
+  CosObj resources;
+};
+
 // Inserting at this index appends.
 inline constexpr int kPDEInsertAtEnd = -1;
 
@@ -222,6 +230,16 @@ public:
   // Clips the element (for containers and groups: everything in them) to a
   // rectangle in the content's space, within any clip it already has.
   virtual void ClipWithRect(PDEElement element, const ASFixedRect& rect) = 0;
+
+  // Writes an acquired page content, with every edit made to it, as a new
+  // stream in `target` (the content's own document or another), with a new
+  // resource dictionary. Without `formBBox` the stream is page content, for a
+  // page's /Contents with `resources` as its /Resources; with it, a form
+  // XObject of that bounding box holding `resources`, for CreateForm. Fonts,
+  // images and other resources are shared within one document and copied into
+  // another, so the source page is left as it was.
+  virtual PDEContentStream ContentToStream(PDEContent content, PDDoc target,
+                                           const std::optional<ASFixedRect>& formBBox) = 0;
 };
 
 }  // namespace host

@@ -566,4 +566,63 @@ void PDFEditWriteImpl::ClipWithRect(host::PDEElement element, const host::ASFixe
   RethrowAsHostError();
 }
 
+namespace {
+
+// A copy of a resource dictionary whose category dictionaries are copies too,
+// so that naming new resources in it leaves the page's own dictionaries alone.
+QPDFObjectHandle OwnResourceCopy(QPDFObjectHandle resources) {
+  if (!resources.isDictionary()) {
+    return QPDFObjectHandle::newDictionary();
+  }
+  QPDFObjectHandle copy = resources.shallowCopy();
+  for (const std::string& key : copy.getKeys()) {
+    QPDFObjectHandle category = copy.getKey(key);
+    if (category.isDictionary()) {
+      copy.replaceKey(key, category.shallowCopy());
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle, host::PDDoc target,
+                                                         const std::optional<host::ASFixedRect>& formBBox) try {
+  content::Content& source = ContentOf(handle);
+  auto* from = static_cast<Document*>(source.owner);
+  Document* into = model_.FindDocument(target);
+  if (source.root != &source || from == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not a page content");
+  }
+  if (into == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not an open document");
+  }
+  QPDFObjectHandle resources = content::AddResources(from->Qpdf(), source, OwnResourceCopy(source.resources));
+  QPDF& qpdf = into->Qpdf();
+  if (from != into) {
+    // qpdf copies only indirect objects between documents; the source keeps
+    // this one unreferenced, so it is never written there.
+    resources = qpdf.copyForeignObject(from->Qpdf().makeIndirectObject(resources));
+  }
+  QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf);
+  stream.replaceStreamData(Deflated(content::Write(source)), QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
+  if (formBBox) {
+    const host::ASFixedRect& box = *formBBox;
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey(
+        "/BBox",
+        QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+            host::FixedToDouble(std::min(box.left, box.right)), host::FixedToDouble(std::min(box.bottom, box.top)),
+            host::FixedToDouble(std::max(box.left, box.right)), host::FixedToDouble(std::max(box.bottom, box.top)))));
+    dict.replaceKey("/Resources", resources);
+  }
+  into->MarkModified();
+  return {into->Handle(stream), into->Handle(resources)};
+} catch (...) {
+  RethrowAsHostError();
+}
+
 }  // namespace pdf

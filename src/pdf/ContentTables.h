@@ -106,6 +106,8 @@ public:
   void SetContainerContent(host::PDEElement container, host::PDEContent content) override;
   host::PDEElement CreateForm(host::CosObj form, const host::FixedMatrix& matrix) override;
   void ClipWithRect(host::PDEElement element, const host::ASFixedRect& rect) override;
+  host::PDEContentStream ContentToStream(host::PDEContent content, host::PDDoc target,
+                                         const std::optional<host::ASFixedRect>& formBBox) override;
 
   // How many created elements and contents are not released (for tests).
   std::size_t CreatedCount() const { return elements_.size() + contents_.size(); }

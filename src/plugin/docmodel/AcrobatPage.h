@@ -122,6 +122,15 @@ public:
   // asked). False when nothing was found.
   bool GetContentBounds(host::ASFixedRect& out, bool withAnnotations);
 
+  // `source`'s content as it is now (edits included) written into this page's
+  // document: as page content, or as a form XObject bounded by the source's
+  // media box. None when either wrapper is empty or the source's content cannot
+  // be read; host errors reach the caller.
+  std::optional<host::PDEContentStream> ConvertContentOf(CAcrobatPage& source, bool asForm);
+  // This page's content and resources become a copy of `source`'s; its boxes,
+  // rotation and annotations stay. False when `ConvertContentOf` gives none.
+  bool CopyContentFrom(CAcrobatPage& source);
+
   // Drawn marks, added above the existing content. False only without a page;
   // host errors while drawing reach the caller.
   bool AddPath(CPathObject& path);
