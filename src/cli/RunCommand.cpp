@@ -139,12 +139,126 @@ struct OpenDocument {
   }
 };
 
+// The OperationSettings an operation runs with: a settings file's, then each
+// KEY=VALUE. Returns the exit status that refuses them, or 0.
+int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
+                          const std::vector<std::string>& assignments, OperationSettings& settings,
+                          std::ostream& err) {
+  if (options.settingsFile) {
+    try {
+      const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
+      if (const auto problem = SettingsDictProblem(dict)) {
+        err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
+        return 2;
+      }
+      settings.ReadFromDict(&dict);
+    } catch (const host::HostError& e) {
+      // The reader's messages name the file.
+      err << "leaforax: " << e.Message() << "\n";
+      return 2;
+    } catch (const std::exception& e) {
+      err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+  std::set<std::string, std::less<>> given;
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    const std::string key = assignment.substr(0, equals);
+    if (std::find(operation.keys.begin(), operation.keys.end(), key) == operation.keys.end()) {
+      err << "leaforax: " << operation.runName << " does not read '" << key << "'; it reads "
+          << Join(operation.keys, ", ") << "\n";
+      return 2;
+    }
+    if (!given.insert(key).second) {
+      err << "leaforax: " << key << " is given twice; give each setting once\n";
+      return 2;
+    }
+    if (const auto problem = SetSettingFromText(settings, key, assignment.substr(equals + 1))) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
+  if (const auto problem = SelectionProblem(settings, std::nullopt)) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
+  }
+  // A standard paper brings its own size: MediaSize would be ignored unseen.
+  const bool readsPaper = std::find(operation.keys.begin(), operation.keys.end(), "Paper") != operation.keys.end();
+  const bool sizeGiven =
+      std::any_of(given.begin(), given.end(), [](const std::string& key) { return key.starts_with("MediaSize."); });
+  if (readsPaper && sizeGiven && settings.Paper != kCustomPaper) {
+    err << "leaforax: MediaSize gives a custom size, which needs Paper=" << kCustomPaper << " (Paper=" << settings.Paper
+        << " is a standard paper with its own size)\n";
+    return 2;
+  }
+  return 0;
+}
+
+// The parameters of an operation with a record of its own: a new record, what
+// a settings file holds of it, then each KEY=VALUE, checked as a whole.
+// Returns the exit status that refuses them, or 0.
+int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& options,
+                        const std::vector<std::string>& assignments, host::ParamDict& params, std::ostream& err) {
+  const SettingsRecordForm& form = *operation.record;
+  form.writeDefaults(params);
+  if (options.settingsFile) {
+    try {
+      const host::ParamDict file = host::ReadParamDictFile(*options.settingsFile);
+      host::ParamDict given;
+      std::optional<std::string> problem = form.fromFile(file, given);
+      if (!problem) {
+        problem = form.paramsProblem(given);
+      }
+      if (problem) {
+        err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
+        return 2;
+      }
+      params.Merge(given, host::ParamDict::kMergeReplace);
+    } catch (const host::HostError& e) {
+      err << "leaforax: " << e.Message() << "\n";
+      return 2;
+    } catch (const std::exception& e) {
+      err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+  std::set<std::string, std::less<>> given;
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    const std::string key = assignment.substr(0, equals);
+    if (!form.readsKey(key)) {
+      err << "leaforax: " << operation.runName << " does not read '" << key << "'; it reads "
+          << Join(operation.keys, ", ") << "\n";
+      return 2;
+    }
+    if (!given.insert(key).second) {
+      err << "leaforax: " << key << " is given twice; give each setting once\n";
+      return 2;
+    }
+    if (const auto problem = form.setFromText(params, key, assignment.substr(equals + 1))) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
+  std::optional<std::string> problem = form.paramsProblem(params);
+  if (!problem) {
+    problem = form.selectionProblem(params, std::nullopt);
+  }
+  if (problem) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void PrintOperations(std::ostream& out) {
-  const std::vector<SettingKeyInfo> keys = ListSettingKeys();
+  const std::vector<SettingKeyInfo> settingKeys = ListSettingKeys();
   out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
   for (const CommandDeclaration& operation : CommandDeclarations()) {
+    const std::vector<SettingKeyInfo> keys = operation.record != nullptr ? operation.record->listKeys() : settingKeys;
     out << "\n  " << operation.runName << "  (" << operation.batchName << ")\n";
     out << "    " << operation.genericTitle << ": " << operation.summary << "\n";
     for (const std::string& key : operation.keys) {
@@ -183,53 +297,11 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   }
 
   OperationSettings settings;
-  if (options.settingsFile) {
-    try {
-      const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
-      if (const auto problem = SettingsDictProblem(dict)) {
-        err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
-        return 2;
-      }
-      settings.ReadFromDict(&dict);
-    } catch (const host::HostError& e) {
-      // The reader's messages name the file.
-      err << "leaforax: " << e.Message() << "\n";
-      return 2;
-    } catch (const std::exception& e) {
-      err << "leaforax: " << *options.settingsFile << ": " << e.what() << "\n";
-      return 2;
-    }
-  }
-  std::set<std::string, std::less<>> given;
-  for (const std::string& assignment : assignments) {
-    const std::size_t equals = assignment.find('=');
-    const std::string key = assignment.substr(0, equals);
-    if (std::find(operation->keys.begin(), operation->keys.end(), key) == operation->keys.end()) {
-      err << "leaforax: " << operation->runName << " does not read '" << key << "'; it reads "
-          << Join(operation->keys, ", ") << "\n";
-      return 2;
-    }
-    if (!given.insert(key).second) {
-      err << "leaforax: " << key << " is given twice; give each setting once\n";
-      return 2;
-    }
-    if (const auto problem = SetSettingFromText(settings, key, assignment.substr(equals + 1))) {
-      err << "leaforax: " << *problem << "\n";
-      return 2;
-    }
-  }
-  if (const auto problem = SelectionProblem(settings, std::nullopt)) {
-    err << "leaforax: " << *problem << "\n";
-    return 2;
-  }
-  // A standard paper brings its own size: MediaSize would be ignored unseen.
-  const bool readsPaper = std::find(operation->keys.begin(), operation->keys.end(), "Paper") != operation->keys.end();
-  const bool sizeGiven =
-      std::any_of(given.begin(), given.end(), [](const std::string& key) { return key.starts_with("MediaSize."); });
-  if (readsPaper && sizeGiven && settings.Paper != kCustomPaper) {
-    err << "leaforax: MediaSize gives a custom size, which needs Paper=" << kCustomPaper << " (Paper=" << settings.Paper
-        << " is a standard paper with its own size)\n";
-    return 2;
+  host::ParamDict params;
+  if (const int refused = operation->record != nullptr
+                              ? RecordFromArguments(*operation, options, assignments, params, err)
+                              : SettingsFromArguments(*operation, options, assignments, settings, err)) {
+    return refused;
   }
   if (options.output.empty()) {
     err << "leaforax: no output file: give one with -o OUT.pdf\n";
@@ -249,7 +321,9 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     return 2;
   }
   const OpenDocument open{host, doc};
-  if (const auto problem = SelectionProblem(settings, host.PDModel().GetNumPages(doc))) {
+  const int pageCount = host.PDModel().GetNumPages(doc);
+  if (const auto problem = operation->record != nullptr ? operation->record->selectionProblem(params, pageCount)
+                                                        : SelectionProblem(settings, pageCount)) {
     err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
     return 2;
   }
@@ -266,8 +340,9 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     err << "leaforax: " << inputs[0] << ": " << *problem << "; nothing written\n";
     return 1;
   }
-  host::ParamDict params;
-  settings.WriteToDict(&params);
+  if (operation->record == nullptr) {
+    settings.WriteToDict(&params);
+  }
   const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
   try {
     pdf::BatchSequence sequence;
@@ -319,14 +394,26 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     step.command = operation->batchName;
     OperationSettings settings;
     std::optional<std::string> problem;
-    if (step.params) {
-      problem = SettingsDictProblem(*step.params);
-      if (!problem) {
-        settings.ReadFromDict(&*step.params);
+    if (operation->record != nullptr) {
+      host::ParamDict params;
+      operation->record->writeDefaults(params);
+      if (step.params) {
+        params.Merge(*step.params, host::ParamDict::kMergeReplace);
       }
-    }
-    if (!problem) {
-      problem = SelectionProblem(settings, std::nullopt);
+      problem = operation->record->paramsProblem(params);
+      if (!problem) {
+        problem = operation->record->selectionProblem(params, std::nullopt);
+      }
+    } else {
+      if (step.params) {
+        problem = SettingsDictProblem(*step.params);
+        if (!problem) {
+          settings.ReadFromDict(&*step.params);
+        }
+      }
+      if (!problem) {
+        problem = SelectionProblem(settings, std::nullopt);
+      }
     }
     if (problem) {
       err << "leaforax: " << options.sequenceFile << ": step " << i + 1 << " (" << operation->runName

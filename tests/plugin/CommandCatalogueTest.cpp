@@ -294,8 +294,16 @@ TEST_F(CommandCatalogue, EveryDeclaredCommandIsRegisteredAndReadsKnownKeys) {
     EXPECT_TRUE(runNames.insert(declaration.runName).second);
     EXPECT_EQ(FindCommandDeclaration(declaration.runName), &declaration);
     EXPECT_EQ(FindCommandDeclaration(declaration.batchName), &declaration);
+    // A command with a record of its own reads that record's keys.
+    std::vector<std::string> own;
+    if (declaration.record != nullptr) {
+      for (const SettingKeyInfo& info : declaration.record->listKeys()) {
+        own.push_back(info.key);
+      }
+    }
+    const std::vector<std::string>& keys = declaration.record != nullptr ? own : known;
     for (const std::string& key : declaration.keys) {
-      EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+      EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     }
   }
   EXPECT_EQ(FindCommandDeclaration("no-such-command"), nullptr);

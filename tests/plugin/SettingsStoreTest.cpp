@@ -48,11 +48,13 @@ TEST_F(SettingsStoreTest, SaveAndLoadRestoreEachSectionIntoItsOwnRecord) {
   saved.Record("Rotate").RotationCenter = 4;
   saved.Record("Statistics").RotationAngle = -7;
   saved.Record("Repeat").RepeatPlacement = 0;
+  saved.Divide().PageDivisionMode = DivideSettings::kCustom;
+  saved.Divide().OutputPages = {{0, host::IntToFixed(50), host::IntToFixed(40), host::IntToFixed(10)}};
   ASSERT_TRUE(saved.Save(StorePath())) << "the folder is made on the way";
 
   const ParamDict file = host::ReadParamDictFile(StorePath());
-  std::vector<std::string> expected(kSettingsStoreSections.begin() + 1, kSettingsStoreSections.end());
-  EXPECT_EQ(file.Keys(), expected) << "no Divide section until one was read";
+  std::vector<std::string> expected(kSettingsStoreSections.begin(), kSettingsStoreSections.end());
+  EXPECT_EQ(file.Keys(), expected);
 
   CSettingsStore loaded;
   ASSERT_TRUE(loaded.Load(StorePath()));
@@ -60,8 +62,11 @@ TEST_F(SettingsStoreTest, SaveAndLoadRestoreEachSectionIntoItsOwnRecord) {
   EXPECT_EQ(loaded.Record("Rotate").RotationCenter, 4);
   EXPECT_DOUBLE_EQ(loaded.Record("Statistics").RotationAngle, -7) << "a section of its own";
   EXPECT_EQ(loaded.Record("Repeat").RepeatPlacement, 3) << "not part of the key form";
-  EXPECT_EQ(loaded.Find("Divide"), nullptr);
+  EXPECT_EQ(loaded.Find("Divide"), nullptr) << "not an OperationSettings record";
   EXPECT_EQ(loaded.Find("Nonsense"), nullptr);
+  EXPECT_EQ(loaded.Divide().PageDivisionMode, DivideSettings::kCustom);
+  ASSERT_EQ(loaded.Divide().OutputPages.size(), 1u);
+  EXPECT_EQ(loaded.Divide().OutputPages[0].right, host::IntToFixed(40));
 }
 
 TEST_F(SettingsStoreTest, MissingSectionLeavesItsRecordAndUnknownKeysSurviveASave) {
@@ -72,7 +77,8 @@ TEST_F(SettingsStoreTest, MissingSectionLeavesItsRecordAndUnknownKeysSurviveASav
   rotate.PutInt("Units", 1);
   store.PutDict("Rotate", rotate);
   ParamDict divide;
-  divide.PutInt("Rows", 3);
+  divide.PutInt("NumAutoOutputPage", 2);
+  divide.PutInt("StartPage", 4);
   store.PutDict("Divide", divide);
   std::filesystem::create_directories(std::filesystem::path(StorePath()).parent_path());
   host::WriteParamDictFile(StorePath(), store);
@@ -83,13 +89,15 @@ TEST_F(SettingsStoreTest, MissingSectionLeavesItsRecordAndUnknownKeysSurviveASav
   EXPECT_DOUBLE_EQ(settings.Record("Rotate").RotationAngle, 90);
   EXPECT_EQ(settings.Record("Rotate").Alignment, 0) << "written elsewhere: the missing-key rule applies";
   EXPECT_EQ(settings.Record("Repeat").NumRows, 9) << "no section: the record is untouched";
-  ASSERT_TRUE(settings.DivideSection().has_value());
+  EXPECT_EQ(settings.Divide().NumAutoOutputPage, 2);
+  EXPECT_EQ(settings.Divide().StartPage, 4);
 
   ASSERT_TRUE(settings.Save(StorePath()));
   const ParamDict saved = host::ReadParamDictFile(StorePath());
   EXPECT_EQ(saved.GetText("FutureOption"), "keep me");
   ASSERT_NE(saved.GetDict("Divide"), nullptr);
-  EXPECT_EQ(*saved.GetDict("Divide"), divide);
+  EXPECT_EQ(saved.GetDict("Divide")->GetInt("StartPage"), 4);
+  EXPECT_EQ(saved.GetDict("Divide")->GetInt("NumOutputPages"), 0) << "written as the whole record";
   EXPECT_EQ(saved.GetDict("Repeat")->GetInt("NumRows"), 9);
 }
 

@@ -17,19 +17,27 @@ constexpr const char* kGroupTitle = "Leaforax Plug-in";
 class CSettingsBatchCommand : public CBatchCommand {
 public:
   explicit CSettingsBatchCommand(const CommandDeclaration& declaration)
-      : CBatchCommand(declaration.editor != nullptr ? Dialog::kOffered : Dialog::kNone),
+      : CBatchCommand(declaration.editor != nullptr || declaration.record != nullptr ? Dialog::kOffered
+                                                                                      : Dialog::kNone),
         engine_(declaration.engine),
-        editor_(declaration.editor) {
+        editor_(declaration.editor),
+        record_(declaration.record) {
     SetGroupTitle(kGroupTitle);
     SetTitles(declaration.title, declaration.title);
   }
 
-  void BuildDefaultParams(host::ParamDict& defaults) override { OperationSettings().WriteToDict(&defaults); }
+  void BuildDefaultParams(host::ParamDict& defaults) override {
+    if (record_ != nullptr) {
+      record_->writeDefaults(defaults);
+      return;
+    }
+    OperationSettings().WriteToDict(&defaults);
+  }
 
   // A command without a dialog says so once its parameters are reset.
   void ResetParams(host::AVCommand step) override {
     CBatchCommand::ResetParams(step);
-    if (editor_ == nullptr) {
+    if (editor_ == nullptr && record_ == nullptr) {
       SetCanShowDialog(false);
     }
   }
@@ -37,6 +45,9 @@ public:
   // The dialog in batch mode: no current page, no document to check page
   // numbers against. Without a screen it answers as if cancelled.
   int EditParamsInDialog(host::ParamDict& params) override {
+    if (record_ != nullptr) {
+      return record_->edit(params) ? 1 : 0;
+    }
     if (editor_ == nullptr) {
       return 1;
     }
@@ -51,6 +62,11 @@ public:
 
   bool RunOnDocument(host::AVCommand step, host::PDDoc doc, const host::ParamDict& params,
                      const host::ProgressMonitor* monitor) override {
+    if (record_ != nullptr) {
+      CAcrobatDoc wrapper(doc, false);
+      wrapper.SetProgressMonitor(monitor, step);
+      return record_->run(params, wrapper, monitor, step);
+    }
     OperationSettings settings;
     settings.ReadFromDict(&params);
     CAcrobatDoc wrapper(doc, false);
@@ -63,6 +79,7 @@ public:
 private:
   plugin::SettingsEngine engine_;
   plugin::SettingsEditor editor_;
+  const SettingsRecordForm* record_;
 };
 
 // One command per declaration, made once for the life of the library: the host

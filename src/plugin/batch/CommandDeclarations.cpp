@@ -1,5 +1,6 @@
 #include "batch/CommandDeclarations.h"
 
+#include "batch/DivideCommand.h"
 #include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgAddWhiteMargins.h"
 #include "dialogs/DlgInsertBlankPages.h"
@@ -56,6 +57,23 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},
+      // Its own record, DivideSettings, in place of an engine and an editor.
+      {"divide-pages",
+       "KRVO_LeaforaDivideCommand",
+       "Divide Pages",
+       "Divide Pages",
+       "Cut each page into two or four pages (its halves or quarters, PageDivisionMode=0) or into the regions "
+       "InputPageSize0... (PageDivisionMode=1, NumOutputPages of them, as the page is displayed).",
+       "Divide",
+       DivideCommandKeys(),
+       nullptr,
+       nullptr,
+       true,
+       true,
+       false,
+       nullptr,
+       nullptr,
+       &DivideRecordForm()},
       // Reads its range whatever PageSelection says.
       {"move-pages",
        "KRVO_LeaforaMovePagesCommand",
@@ -144,6 +162,10 @@ namespace plugin {
 
 void RunDeclaredCommand(std::string_view runName) {
   if (const CommandDeclaration* declaration = FindCommandDeclaration(runName)) {
+    if (declaration->record != nullptr) {
+      declaration->record->runMenu();
+      return;
+    }
     RunSettingsCommand(declaration->section, declaration->editor, declaration->engine, declaration->failureAlert);
   }
 }

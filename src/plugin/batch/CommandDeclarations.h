@@ -4,12 +4,43 @@
 // the menu runs it, and the command line finds it by its short name, reads
 // only its keys and lists them in its help, all from this table.
 
+#include "host/ParamDict.h"
+#include "host/Progress.h"
+#include "settings/OperationSettings.h"
 #include "shell/CommandCatalogue.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The settings of a command whose record is not an OperationSettings: the
+// batch step, the menu and the command line reach that record only as the
+// step's parameter dictionary, through these.
+struct SettingsRecordForm {
+  // A newly constructed record.
+  void (*writeDefaults)(host::ParamDict& params);
+  // The command's dialog on the record; true on OK with the edited record written back.
+  bool (*edit)(host::ParamDict& params);
+  // The engine on the record, reporting to `monitor` (none: the host's default).
+  bool (*run)(const host::ParamDict& params, CAcrobatDoc& doc, const host::ProgressMonitor* monitor,
+              void* clientData);
+  // The menu command: its stored record, dialog and engine.
+  void (*runMenu)();
+  // The command line's KEY=VALUE: whether the record reads the key, the key set
+  // into the parameters (a message when refused), the parameters checked as a
+  // whole, the keys listed for help.
+  bool (*readsKey)(std::string_view key);
+  std::optional<std::string> (*setFromText)(host::ParamDict& params, std::string_view key, std::string_view text);
+  std::optional<std::string> (*paramsProblem)(const host::ParamDict& params);
+  std::vector<SettingKeyInfo> (*listKeys)();
+  // The record a settings file's dictionary holds, as parameters; a message
+  // when the file holds none.
+  std::optional<std::string> (*fromFile)(const host::ParamDict& file, host::ParamDict& params);
+  // The page selection as the command line can honour it (no window, and a
+  // range within `pageCount` when given).
+  std::optional<std::string> (*selectionProblem)(const host::ParamDict& params, std::optional<int> pageCount);
+};
 
 struct CommandDeclaration {
   const char* runName;            // kebab-case, as typed after `leaforax run`
@@ -29,6 +60,8 @@ struct CommandDeclaration {
   // Settings the command refuses for a document of so many pages, checked
   // before it runs; null when only the engine decides.
   std::optional<std::string> (*settingsProblem)(const OperationSettings& settings, int pageCount) = nullptr;
+  // The command's own record; null for an OperationSettings record (engine and editor).
+  const SettingsRecordForm* record = nullptr;
 };
 
 // In the order of the batch catalogue.
@@ -38,6 +71,6 @@ const CommandDeclaration* FindCommandDeclaration(std::string_view name);
 
 namespace plugin {
 // The menu path of a declared command (RunSettingsCommand with its section,
-// dialog and engine); nothing when `runName` is not declared.
+// dialog and engine, or its record's own); nothing when `runName` is not declared.
 void RunDeclaredCommand(std::string_view runName);
 }  // namespace plugin

@@ -49,6 +49,13 @@ public:
   bool MovePage(int afterIndex, int index);
   // Reverses the pages first..last in place with last - first moves.
   bool ReversePageRange(int first, int last);
+  // Cuts page `index` into pages that each show one region of its content: the
+  // page keeps the first region, the others become new pages inserted after
+  // `afterIndex`, in order. `mode` 0 takes `regions` (in the page's view
+  // space), 1 the halves and 2 the quarters of its crop box. False without the
+  // page, for mode 0 without regions, or when a page cannot be made (pages
+  // made before stay).
+  bool DividePage(int index, int afterIndex, const std::vector<host::ASFixedRect>& regions, int mode);
 
   // 0 when permitted; -1 without document.
   std::int16_t RequestDocumentPermission(int operation) const;

@@ -92,6 +92,20 @@ void TransformRect(const host::ASFixedRect& in, host::ASFixedRect& out, const Fi
   out = host::FixedMatrixTransformRect(m, in);
 }
 
+bool Invert(const FixedMatrix& m, FixedMatrix& out) {
+  const DoubleMatrix d = ToDoubleMatrix(m);
+  const double determinant = d.a * d.d - d.b * d.c;
+  if (determinant == 0 || !std::isfinite(determinant)) {
+    return false;
+  }
+  const double a = d.d / determinant;
+  const double b = -d.b / determinant;
+  const double c = -d.c / determinant;
+  const double e = d.a / determinant;
+  out = ToFixedMatrix({a, b, c, e, -(a * d.h + c * d.v), -(b * d.h + e * d.v)});
+  return true;
+}
+
 DoubleMatrix ToDoubleMatrix(const FixedMatrix& m) {
   return {host::FixedToDouble(m.a), host::FixedToDouble(m.b), host::FixedToDouble(m.c),
           host::FixedToDouble(m.d), host::FixedToDouble(m.h), host::FixedToDouble(m.v)};

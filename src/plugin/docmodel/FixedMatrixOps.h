@@ -23,6 +23,8 @@ bool Rotate(FixedMatrix& m, double degrees);
 void Concat(const FixedMatrix& m1, const FixedMatrix& m2, FixedMatrix& out);
 void TransformPoint(const host::ASFixedPoint& in, host::ASFixedPoint& out, const FixedMatrix& m);
 void TransformRect(const host::ASFixedRect& in, host::ASFixedRect& out, const FixedMatrix& m);
+// out := the mapping that undoes m; false (out unchanged) when m cannot be undone.
+bool Invert(const FixedMatrix& m, FixedMatrix& out);
 
 // Moves are composed in double precision and handed to the host as such; a
 // FixedMatrix given at the interface is converted once.

@@ -4,13 +4,17 @@
 #include "shell/HostBinding.h"
 
 const host::ProgressMonitor* EngineProgressMonitor(OperationSettings& settings) {
-  if (settings.ProgressMonitor != nullptr) {
-    return settings.ProgressMonitor;
+  return EngineProgressMonitor(settings.ProgressMonitor, settings.ProgressClientData);
+}
+
+const host::ProgressMonitor* EngineProgressMonitor(const host::ProgressMonitor* given, void*& clientData) {
+  if (given != nullptr) {
+    return given;
   }
   return host::Guarded(
-      [&settings] {
+      [&clientData] {
         host::AcroViewTable& view = plugin::AcroView();
-        return view.GetDefaultProgressMonitor(view.GetActiveDoc(), &settings.ProgressClientData);
+        return view.GetDefaultProgressMonitor(view.GetActiveDoc(), &clientData);
       },
       static_cast<const host::ProgressMonitor*>(nullptr));
 }

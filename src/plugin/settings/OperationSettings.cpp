@@ -834,6 +834,14 @@ std::optional<std::string> DictProblem(const host::ParamDict& dict, const std::s
 
 }  // namespace
 
+std::optional<bool> ParseSettingBool(std::string_view text) {
+  return ParseBool(Trim(text));
+}
+
+std::optional<double> ParseSettingNumber(std::string_view text, bool integer) {
+  return ParseNumber(Trim(text), integer);
+}
+
 std::optional<std::string> SettingsDictProblem(const host::ParamDict& dict) {
   return DictProblem(dict, "");
 }

@@ -176,6 +176,11 @@ const std::vector<std::string_view>& OperationSettingsKeys();
 // the record is then unchanged.
 std::optional<std::string> SetSettingFromText(OperationSettings& settings, std::string_view key, std::string_view text);
 
+// A boolean (true/false, 1/0, yes/no, on/off, any case) or a number (an
+// integer when asked) as KEY=VALUE gives it, blanks around it ignored.
+std::optional<bool> ParseSettingBool(std::string_view text);
+std::optional<double> ParseSettingNumber(std::string_view text, bool integer);
+
 // Checks a dictionary given for a record (a settings file, a batch step's
 // parameters) as SetSettingFromText checks text: every key known, of its type
 // (an integer also serves where a number is taken) and in its range. Returns

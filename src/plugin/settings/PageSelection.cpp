@@ -19,9 +19,6 @@ std::optional<int> ActiveDocumentPageCount() {
       std::optional<int>());
 }
 
-namespace {
-
-// The page the window showing `doc` displays; none when no window shows it.
 std::optional<int> CurrentPageOf(host::PDDoc doc) {
   if (doc == nullptr) {
     return std::nullopt;
@@ -37,6 +34,8 @@ std::optional<int> CurrentPageOf(host::PDDoc doc) {
       },
       std::optional<int>());
 }
+
+namespace {
 
 std::string PageBeyondDocument(int pageNumber, int pageCount) {
   char buffer[256];

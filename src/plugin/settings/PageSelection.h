@@ -66,6 +66,9 @@ enum class PanelRangeChoice { kCurrentPageOnly, kAllPages, kCurrentToLast, kCurr
 std::optional<ToolPageRange> ToolPageRangeFromPanel(PanelRangeChoice choice, int currentPage, int pageCount,
                                                     int pageNumber, int subset);
 
+// The page the active window shows when that window shows `doc`; none otherwise.
+std::optional<int> CurrentPageOf(host::PDDoc doc);
+
 // Page count of the document of the host's active window; none without one.
 std::optional<int> ActiveDocumentPageCount();
 

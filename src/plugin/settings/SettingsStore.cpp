@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDivideSection = "Divide";
-
 // Index of an OperationSettings section in the record array (sections after "Divide").
 std::optional<std::size_t> RecordIndex(std::string_view section) {
   for (std::size_t i = 1; i < kSettingsStoreSections.size(); ++i) {
@@ -114,7 +112,7 @@ OperationSettings& CSettingsStore::Record(std::string_view section) {
 
 void CSettingsStore::ResetAll() {
   records_.fill(OperationSettings());
-  divide_.reset();
+  divide_ = DivideSettings();
 }
 
 bool CSettingsStore::Load(const std::string& path, const SettingsStoreLog& log) {
@@ -133,8 +131,8 @@ bool CSettingsStore::Load(const std::string& path, const SettingsStoreLog& log) 
     if (nested == nullptr) {
       continue;
     }
-    if (section == kDivideSection) {
-      divide_ = *nested;
+    if (section == kDivideStoreSection) {
+      divide_.ReadDivideSettings(nested);
     } else {
       // A record reads a missing "Units" from the host's preference; a host
       // error there leaves the rest of the store loading.
@@ -153,13 +151,12 @@ bool CSettingsStore::Save(const std::string& path, const SettingsStoreLog& log) 
       path,
       [this](host::ParamDict& store) {
         for (const std::string_view section : kSettingsStoreSections) {
-          if (section == kDivideSection) {
-            if (divide_) {
-              store.PutDict(section, *divide_);
-            }
+          host::ParamDict nested;
+          if (section == kDivideStoreSection) {
+            divide_.WriteDivideSettings(&nested);
+            store.PutDict(section, std::move(nested));
             continue;
           }
-          host::ParamDict nested;
           records_[*RecordIndex(section)].WriteToDict(&nested);
           store.PutDict(section, std::move(nested));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/ParamDict.h"
+#include "settings/DivideSettings.h"
 #include "settings/OperationSettings.h"
 
 #include <array>
@@ -60,10 +61,8 @@ public:
   // As Find, for a section name known to exist.
   OperationSettings& Record(std::string_view section);
 
-  // The "Divide" section as last read from the file. Kept as it was read (and
-  // written back unchanged) until the divide settings record exists.
-  const std::optional<host::ParamDict>& DivideSection() const { return divide_; }
-  void SetDivideSection(std::optional<host::ParamDict> section) { divide_ = std::move(section); }
+  // The record of the "Divide" section.
+  DivideSettings& Divide() { return divide_; }
 
   // Every record back to a newly constructed one (library load).
   void ResetAll();
@@ -83,5 +82,5 @@ public:
 private:
   static constexpr std::size_t kRecordCount = kSettingsStoreSections.size() - 1;
   std::array<OperationSettings, kRecordCount> records_{};
-  std::optional<host::ParamDict> divide_;
+  DivideSettings divide_;
 };

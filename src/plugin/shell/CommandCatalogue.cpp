@@ -153,16 +153,16 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
     return;
   }
   stored = edited;
-  bool done = false;
-  {
-    const WaitCursor cursor;
-    CAcrobatDoc doc(true);
-    done = engine(stored, doc);
-  }
-  if (!done) {
+  if (!RunOnActiveDocument([&stored, engine](CAcrobatDoc& doc) { return engine(stored, doc); })) {
     AcroView().Alert(failureAlert != nullptr ? failureAlert
                                              : "Program error. Operation did not complete succesefully.");
   }
+}
+
+bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine) {
+  const WaitCursor cursor;
+  CAcrobatDoc doc(true);
+  return engine(doc);
 }
 
 void RotateCurrentPage(bool left) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 class CAcrobatDoc;
@@ -72,6 +73,9 @@ using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
 // section, on a new record.
 void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
                         const char* failureAlert = nullptr);
+
+// Runs `engine` on the active document under the wait cursor; its result.
+bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine);
 
 // Turns the page the active window shows a quarter left or right.
 void RotateCurrentPage(bool left);

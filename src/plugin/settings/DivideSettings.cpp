@@ -1,0 +1,485 @@
+#include "settings/DivideSettings.h"
+
+#include "docmodel/AcrobatDoc.h"
+#include "docmodel/AcrobatPage.h"
+#include "docmodel/Rects.h"
+#include "host/HostError.h"
+#include "shell/HostBinding.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+
+using host::ParamDict;
+
+namespace {
+
+constexpr const char* kRegionPrefix = "InputPageSize";
+// A region list longer than this is no division anyone means; it would only
+// make a settings file or a command line cost memory and time.
+constexpr int kMostRegions = 1000;
+
+std::string RegionKey(std::size_t index) {
+  return kRegionPrefix + std::to_string(index);
+}
+
+bool ReadBool(const ParamDict& dict, std::string_view key, bool missing) {
+  if (const auto value = dict.GetBool(key)) {
+    return *value;
+  }
+  if (const auto value = dict.GetInt(key)) {
+    return *value != 0;
+  }
+  return missing;
+}
+
+std::int32_t ReadInt(const ParamDict& dict, std::string_view key, std::int32_t missing) {
+  return dict.GetInt(key).value_or(missing);
+}
+
+host::ASFixedRect ReadRect(const ParamDict& dict, std::string_view key) {
+  MarginRect rect;
+  if (const ParamDict* nested = dict.GetDict(key)) {
+    rect.ReadFromDict(*nested);
+  }
+  return rect.AsRect();
+}
+
+void PutRect(ParamDict& dict, std::string_view key, const host::ASFixedRect& rect) {
+  MarginRect::FromRect(rect).WriteToDict(dict.PutDict(key));
+}
+
+// Whole points of a length, within what 16.16 fixed point holds.
+host::ASFixed WholePoints(double points) {
+  const double whole = std::trunc(points);
+  return host::IntToFixed(static_cast<int>(std::clamp(whole, -32768.0, 32767.0)));
+}
+
+}  // namespace
+
+void DivideSettings::Reset() {
+  InputPageSize = {};
+  InputPageRotation = 0;
+  PageSelection = 0;
+  OrientationSubSet = 0;
+  StartPage = 0;
+  EndPage = 0;
+  CopyCropMargins = false;
+  RemovePageLabels = false;
+  SkipPagesOfDifferentSize = true;
+  PageDivisionMode = kAutomatic;
+  NumAutoOutputPage = 1;
+  OutputPages.clear();
+}
+
+bool DivideSettings::ReadDivideSettings(const ParamDict* dict) {
+  if (dict == nullptr) {
+    Reset();
+    return false;
+  }
+  const ParamDict& d = *dict;
+  InputPageSize = ReadRect(d, "InputPageSize");
+  InputPageRotation = static_cast<std::int16_t>(ReadInt(d, "InputPageRotation", 0));
+  PageSelection = ReadInt(d, "PageSelection", 0);
+  OrientationSubSet = ReadInt(d, "OrientationSubSet", 0);
+  StartPage = ReadInt(d, "StartPage", 0);
+  EndPage = ReadInt(d, "EndPage", 0);
+  CopyCropMargins = ReadBool(d, "CopyCropMargins", false);
+  RemovePageLabels = ReadBool(d, "RemovePageLabels", false);
+  SkipPagesOfDifferentSize = ReadBool(d, "SkipPagesOfDifferentSize", false);
+  PageDivisionMode = ReadInt(d, "PageDivisionMode", kAutomatic);
+  NumAutoOutputPage = ReadInt(d, "NumAutoOutputPage", 2);
+  // Every region has a key of its own, so a count beyond the dictionary's
+  // size (a damaged file) cannot be meant.
+  const std::int32_t count = ReadInt(d, "NumOutputPages", 0);
+  const std::size_t regions = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), d.Size());
+  OutputPages.clear();
+  for (std::size_t i = 0; i < regions; ++i) {
+    OutputPages.push_back(ReadRect(d, RegionKey(i)));
+  }
+  return true;
+}
+
+bool DivideSettings::WriteDivideSettings(ParamDict* dict) const {
+  if (dict == nullptr) {
+    return false;
+  }
+  ParamDict& d = *dict;
+  PutRect(d, "InputPageSize", InputPageSize);
+  d.PutInt("InputPageRotation", InputPageRotation);
+  d.PutInt("PageSelection", PageSelection);
+  d.PutInt("OrientationSubSet", OrientationSubSet);
+  d.PutInt("StartPage", StartPage);
+  d.PutInt("EndPage", EndPage);
+  d.PutBool("CopyCropMargins", CopyCropMargins);
+  d.PutBool("RemovePageLabels", RemovePageLabels);
+  d.PutBool("SkipPagesOfDifferentSize", SkipPagesOfDifferentSize);
+  d.PutInt("PageDivisionMode", PageDivisionMode);
+  d.PutInt("NumAutoOutputPage", NumAutoOutputPage);
+  d.PutInt("NumOutputPages", static_cast<std::int32_t>(OutputPages.size()));
+  for (std::size_t i = 0; i < OutputPages.size(); ++i) {
+    PutRect(d, RegionKey(i), OutputPages[i]);
+  }
+  return true;
+}
+
+bool DivideSettings::SampleInputPage(const CAcrobatDoc& doc, int index) {
+  if (index < 0 || index >= doc.GetPageCount()) {
+    return false;
+  }
+  CAcrobatPage page;
+  if (!doc.AcquirePage(page, index)) {
+    return false;
+  }
+  return host::Guarded(
+      [&] {
+        host::ASFixedRect crop;
+        if (!page.GetCropBox(crop)) {
+          return false;
+        }
+        InputPageRotation = page.GetRotation();
+        InputPageSize = crop;
+        return true;
+      },
+      false);
+}
+
+std::vector<host::ASFixedRect> AutoDivideRegions(const DivideSettings& settings, int rounds) {
+  double w = host::FixedToDouble(settings.InputPageSize.right) - host::FixedToDouble(settings.InputPageSize.left);
+  double h = host::FixedToDouble(settings.InputPageSize.top) - host::FixedToDouble(settings.InputPageSize.bottom);
+  if (settings.InputPageRotation == 90 || settings.InputPageRotation == 270) {
+    std::swap(w, h);
+  }
+  std::vector<host::ASFixedRect> regions = {{0, WholePoints(h), WholePoints(w), 0}};
+  if (rounds != 1 && rounds != 2) {
+    rounds = 1;
+  }
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<host::ASFixedRect> halves;
+    for (const host::ASFixedRect& r : regions) {
+      const std::int64_t width = std::llabs(static_cast<std::int64_t>(r.right) - r.left);
+      const std::int64_t height = std::llabs(static_cast<std::int64_t>(r.top) - r.bottom);
+      if (width > height) {
+        const auto middle = static_cast<host::ASFixed>(r.left + width / 2);
+        halves.push_back({r.left, r.top, middle, r.bottom});
+        halves.push_back({middle, r.top, r.right, r.bottom});
+      } else {
+        const auto middle = static_cast<host::ASFixed>(r.bottom + height / 2);
+        halves.push_back({r.left, r.top, r.right, middle});
+        halves.push_back({r.left, middle, r.right, r.bottom});
+      }
+    }
+    regions = std::move(halves);
+  }
+  return regions;
+}
+
+DivideFileResult ReadDivideSettingsDict(const ParamDict& file, DivideSettings& settings) {
+  const ParamDict* record = file.GetDict(kDivideFileRoot);
+  settings.ReadDivideSettings(record);
+  return record != nullptr ? DivideFileResult::kRead : DivideFileResult::kForeign;
+}
+
+DivideFileResult ReadDivideSettingsFile(const std::string& path, DivideSettings& settings) {
+  ParamDict file;
+  try {
+    file = plugin::ASExtra().ReadParamDict(path);
+  } catch (const std::exception&) {
+    return DivideFileResult::kUnreadable;
+  }
+  return ReadDivideSettingsDict(file, settings);
+}
+
+bool WriteDivideSettingsFile(const std::string& path, const DivideSettings& settings) {
+  ParamDict file;
+  settings.WriteDivideSettings(&file.PutDict(kDivideFileRoot));
+  try {
+    plugin::ASExtra().WriteParamDict(path, file);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// --- Settings given as text ------------------------------------------------------
+
+namespace {
+
+enum class Kind { kBool, kInt, kNumber };
+
+struct DivideKey {
+  std::string key;
+  Kind kind;
+  double low;
+  double high;
+  std::string choices;
+  std::vector<int> allowed;  // when not empty, the only values an integer takes
+};
+
+constexpr double kIntLow = std::numeric_limits<std::int32_t>::min();
+constexpr double kIntHigh = std::numeric_limits<std::int32_t>::max();
+constexpr double kFixedLow = -32767;
+constexpr double kFixedHigh = 32767;
+constexpr const char* kSides[] = {"Left", "Right", "Top", "Bottom"};
+
+const std::vector<DivideKey>& Keys() {
+  static const std::vector<DivideKey> keys = [] {
+    std::vector<DivideKey> v;
+    for (const char* side : kSides) {
+      v.push_back({std::string("InputPageSize.") + side, Kind::kNumber, kFixedLow, kFixedHigh, {}, {}});
+    }
+    v.push_back({"InputPageRotation", Kind::kInt, 0, 270, "degrees", {0, 90, 180, 270}});
+    v.push_back({"PageSelection", Kind::kInt, 0, 2, "0 all pages, 1 current page, 2 StartPage to EndPage", {}});
+    v.push_back({"OrientationSubSet", Kind::kInt, 0, 2, "0 all pages, 1 portrait pages only, 2 landscape pages only",
+                 {}});
+    v.push_back({"StartPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
+    v.push_back({"EndPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
+    v.push_back({"CopyCropMargins", Kind::kBool, 0, 1, {}, {}});
+    v.push_back({"RemovePageLabels", Kind::kBool, 0, 1, {}, {}});
+    v.push_back({"SkipPagesOfDifferentSize", Kind::kBool, 0, 1, {}, {}});
+    v.push_back({"PageDivisionMode", Kind::kInt, 0, 1, "0 automatic, 1 custom: the regions", {}});
+    v.push_back({"NumAutoOutputPage", Kind::kInt, 1, 2, "1 two pages, 2 four pages", {}});
+    v.push_back({"NumOutputPages", Kind::kInt, 0, kMostRegions, "the number of regions", {}});
+    for (const char* side : kSides) {
+      v.push_back({std::string(kDivideRegionKey) + "." + side, Kind::kNumber, kFixedLow, kFixedHigh,
+                   "region n (from 0), in the view space of the input page", {}});
+    }
+    return v;
+  }();
+  return keys;
+}
+
+// The region number of "InputPageSize<digits>", none for any other key.
+std::optional<int> RegionNumber(std::string_view key) {
+  const std::string_view prefix = kRegionPrefix;
+  if (!key.starts_with(prefix) || key.size() == prefix.size()) {
+    return std::nullopt;
+  }
+  const std::string_view digits = key.substr(prefix.size());
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '+' ||
+      (digits.size() > 1 && digits.front() == '0')) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// The entry of a dotted key; region keys match the "InputPageSize<n>" entries.
+const DivideKey* FindKey(std::string_view key) {
+  if (key.find('<') != std::string_view::npos) {
+    return nullptr;
+  }
+  std::string pattern(key);
+  const std::size_t dot = key.find('.');
+  if (dot != std::string_view::npos && RegionNumber(key.substr(0, dot))) {
+    pattern = std::string(kDivideRegionKey) + std::string(key.substr(dot));
+  }
+  const std::vector<DivideKey>& keys = Keys();
+  const auto found = std::find_if(keys.begin(), keys.end(), [&](const DivideKey& k) { return k.key == pattern; });
+  return found == keys.end() ? nullptr : &*found;
+}
+
+std::string Number(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
+
+std::string Accepted(const DivideKey& spec) {
+  switch (spec.kind) {
+    case Kind::kBool:
+      return "true or false (also 1/0, yes/no, on/off)";
+    case Kind::kInt: {
+      std::string text;
+      if (!spec.allowed.empty()) {
+        for (const int value : spec.allowed) {
+          text += (text.empty() ? "" : ", ") + std::to_string(value);
+        }
+        text = "one of " + text;
+      } else {
+        text = "an integer from " + Number(spec.low) + " to " + Number(spec.high);
+      }
+      return spec.choices.empty() ? text : text + " (" + spec.choices + ")";
+    }
+    case Kind::kNumber:
+      return "a number from " + Number(spec.low) + " to " + Number(spec.high) + " (points)";
+  }
+  return {};
+}
+
+bool Admits(const DivideKey& spec, double value) {
+  if (!(value >= spec.low && value <= spec.high)) {
+    return false;
+  }
+  return spec.allowed.empty() ||
+         std::find(spec.allowed.begin(), spec.allowed.end(), static_cast<int>(value)) != spec.allowed.end();
+}
+
+std::string UnknownKey(std::string_view key) {
+  return "Unknown setting \"" + std::string(key) + "\" (divide pages reads " + kRegionPrefix + ".*, " +
+         std::string(kDivideRegionKey) + ".* and the keys 'leaforax list' shows)";
+}
+
+std::optional<std::string> EntryProblem(const std::string& key, const ParamDict::Entry& entry) {
+  const DivideKey* spec = FindKey(key);
+  if (spec == nullptr) {
+    return UnknownKey(key);
+  }
+  const auto refuse = [&] { return "Setting \"" + key + "\" takes " + Accepted(*spec); };
+  switch (spec->kind) {
+    case Kind::kBool:
+      if (!std::holds_alternative<bool>(entry.value)) {
+        return refuse();
+      }
+      return std::nullopt;
+    case Kind::kInt:
+      if (const auto* value = std::get_if<std::int32_t>(&entry.value); value == nullptr || !Admits(*spec, *value)) {
+        return refuse();
+      }
+      return std::nullopt;
+    case Kind::kNumber: {
+      std::optional<double> value;
+      if (const auto* integer = std::get_if<std::int32_t>(&entry.value)) {
+        value = *integer;
+      } else if (const auto* real = std::get_if<double>(&entry.value)) {
+        value = *real;
+      }
+      if (!value || !Admits(*spec, *value)) {
+        return refuse();
+      }
+      return std::nullopt;
+    }
+  }
+  return refuse();
+}
+
+// The regions the parameters give must be exactly the NumOutputPages they
+// name, each a rectangle with all four sides and some area.
+std::optional<std::string> RegionProblem(const ParamDict& params) {
+  const int count = params.GetInt("NumOutputPages").value_or(0);
+  for (const std::string& key : params.Keys()) {
+    if (const std::optional<int> number = RegionNumber(key); number && *number >= count) {
+      return "Setting \"" + key + "\" is region " + std::to_string(*number) + ", but NumOutputPages is " +
+             std::to_string(count) + " (regions are numbered from 0)";
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string key = RegionKey(static_cast<std::size_t>(i));
+    const ParamDict* region = params.GetDict(key);
+    for (const char* side : kSides) {
+      if (region == nullptr || !region->Has(side)) {
+        return "NumOutputPages=" + std::to_string(count) + " needs region " + std::to_string(i) + ": " + key +
+               ".Left, .Right, .Top and .Bottom (" + key + "." + side + " is missing)";
+      }
+    }
+    const host::ASFixedRect rect = ReadRect(params, key);
+    if (IsRectEmpty(rect)) {
+      return "Region " + key + " has no area: Left must be below Right and Bottom below Top";
+    }
+  }
+  if (params.GetInt("PageDivisionMode").value_or(DivideSettings::kAutomatic) == DivideSettings::kCustom &&
+      count == 0) {
+    return std::string(
+        "PageDivisionMode=1 divides pages into the regions given, and none is: give NumOutputPages=N and "
+        "InputPageSize0.Left, .Right, .Top and .Bottom for each region (points, as the page is displayed)");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SetDivideSettingFromText(ParamDict& params, std::string_view key, std::string_view text) {
+  const DivideKey* spec = FindKey(key);
+  if (spec == nullptr) {
+    return UnknownKey(key);
+  }
+  const auto refuse = [&] {
+    return "Setting \"" + std::string(key) + "\" takes " + Accepted(*spec) + ", not \"" + std::string(text) + "\"";
+  };
+  const std::size_t dot = key.find('.');
+  ParamDict* target = &params;
+  std::string_view name = key;
+  if (dot != std::string_view::npos) {
+    const std::string_view group = key.substr(0, dot);
+    target = params.GetDict(group);
+    if (target == nullptr) {
+      target = &params.PutDict(group);
+    }
+    name = key.substr(dot + 1);
+  }
+  if (spec->kind == Kind::kBool) {
+    const std::optional<bool> value = ParseSettingBool(text);
+    if (!value) {
+      return refuse();
+    }
+    target->PutBool(name, *value);
+    return std::nullopt;
+  }
+  const std::optional<double> value = ParseSettingNumber(text, spec->kind == Kind::kInt);
+  if (!value || !Admits(*spec, *value)) {
+    return refuse();
+  }
+  if (spec->kind == Kind::kInt) {
+    target->PutInt(name, static_cast<std::int32_t>(*value));
+  } else {
+    target->PutDouble(name, *value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DivideSettingsDictProblem(const ParamDict& params) {
+  for (const ParamDict::Entry& entry : params.Entries()) {
+    const auto* nested = std::get_if<ParamDict>(&entry.value);
+    const bool rect = entry.key == kRegionPrefix || RegionNumber(entry.key).has_value();
+    if (nested == nullptr && !rect) {
+      if (auto problem = EntryProblem(entry.key, entry)) {
+        return problem;
+      }
+      continue;
+    }
+    if (nested == nullptr || !rect) {
+      return nested == nullptr ? "Setting \"" + entry.key + "\" is a rectangle: give " + entry.key +
+                                     ".Left, .Right, .Top and .Bottom"
+                               : UnknownKey(entry.key);
+    }
+    for (const ParamDict::Entry& side : nested->Entries()) {
+      if (auto problem = EntryProblem(entry.key + "." + side.key, side)) {
+        return problem;
+      }
+    }
+  }
+  return RegionProblem(params);
+}
+
+std::vector<SettingKeyInfo> ListDivideSettingKeys() {
+  ParamDict fresh;
+  DivideSettings().WriteDivideSettings(&fresh);
+  std::vector<SettingKeyInfo> keys;
+  for (const DivideKey& spec : Keys()) {
+    std::string value = "none";
+    const std::size_t dot = spec.key.find('.');
+    const ParamDict* group = dot == std::string::npos ? &fresh : fresh.GetDict(spec.key.substr(0, dot));
+    const std::string name = dot == std::string::npos ? spec.key : spec.key.substr(dot + 1);
+    if (group != nullptr) {
+      if (const auto b = group->GetBool(name)) {
+        value = *b ? "true" : "false";
+      } else if (const auto i = group->GetInt(name)) {
+        value = std::to_string(*i);
+      } else if (const auto d = group->GetDouble(name)) {
+        value = Number(*d);
+      }
+    }
+    const char* type = spec.kind == Kind::kBool ? "bool" : spec.kind == Kind::kInt ? "integer" : "number";
+    keys.push_back({spec.key, type, value, Accepted(spec)});
+  }
+  return keys;
+}
+
+bool IsDivideSettingKey(std::string_view key) {
+  return FindKey(key) != nullptr;
+}
