@@ -43,6 +43,12 @@ const std::vector<StructureCase>& Cases() {
        1,
        2,
        [](int old, int) { return old == 0 ? 0 : old + 2; }},
+      // The first page keeps its upper half; its lower half follows it.
+      {"divide-pages",
+       {"PageSelection=2", "StartPage=0", "EndPage=0"},
+       1,
+       1,
+       [](int old, int) { return old == 0 ? 0 : old + 1; }},
   };
   return cases;
 }

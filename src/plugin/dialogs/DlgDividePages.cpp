@@ -36,10 +36,8 @@ constexpr const char* kNoDocument =
 constexpr const char* kFileFilter = "Divide Pages Settings (*.apd);;All Files (*)";
 constexpr std::uint32_t kPageFill = 0xC8FFFF;  // RGB (255, 255, 200)
 
-std::string Format(const char* format, int value) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
+std::string OutsideRange(const char* which, int pageCount) {
+  return std::string(which) + " page number is outside of the valid range (1..." + std::to_string(pageCount) + ").";
 }
 
 std::int32_t WholePoints(host::ASFixed value) {
@@ -324,8 +322,8 @@ void CDlgDividePages::SamplePageChanged(int number) {
       const QSignalBlocker block(sample_);
       sample_->setValue(samplePage_);
     }
-    ShowPluginMessage(Format("Page number should be in the range: 1 - %d. Please enter a valid page number.",
-                             pageCount_));
+    ShowPluginMessage("Page number should be in the range: 1 - " + std::to_string(pageCount_) +
+                      ". Please enter a valid page number.");
     return;
   }
   samplePage_ = number;
@@ -390,11 +388,11 @@ bool CDlgDividePages::ReadDialog() {
   }
   const int count = pageCount_;
   if (*from < 1 || (count > 0 && *from > count)) {
-    ShowPluginMessage(Format("Starting page number is outside of the valid range (1...%d).", count));
+    ShowPluginMessage(OutsideRange("Starting", count));
     return false;
   }
   if (*to < 1 || (count > 0 && *to > count)) {
-    ShowPluginMessage(Format("Ending page number is outside of the valid range (1...%d).", count));
+    ShowPluginMessage(OutsideRange("Ending", count));
     return false;
   }
   settings_.StartPage = *from - 1;
