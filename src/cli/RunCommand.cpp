@@ -142,8 +142,7 @@ struct OpenDocument {
 // The OperationSettings an operation runs with: a settings file's, then each
 // KEY=VALUE. Returns the exit status that refuses them, or 0.
 int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
-                          const std::vector<std::string>& assignments, OperationSettings& settings,
-                          std::ostream& err) {
+                          const std::vector<std::string>& assignments, OperationSettings& settings, std::ostream& err) {
   if (options.settingsFile) {
     try {
       const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);

@@ -76,16 +76,15 @@ TEST_F(DividePagesCli, AutomaticHalvesAndQuarters) {
 
   const fs::path quarters = dir_ / "quarters.pdf";
   ASSERT_EQ(Run({"NumAutoOutputPage=2", "PageSelection=2", "StartPage=2", "EndPage=1"}, quarters), 0) << err_.str();
-  EXPECT_EQ(Crops(quarters),
-            (std::vector<Box>{{0, 0, 612, 792},
-                              {0, 396, 306, 792},
-                              {306, 396, 612, 792},
-                              {0, 0, 306, 396},
-                              {306, 0, 612, 396},
-                              {0, 396, 306, 792},
-                              {306, 396, 612, 792},
-                              {0, 0, 306, 396},
-                              {306, 0, 612, 396}}));
+  EXPECT_EQ(Crops(quarters), (std::vector<Box>{{0, 0, 612, 792},
+                                               {0, 396, 306, 792},
+                                               {306, 396, 612, 792},
+                                               {0, 0, 306, 396},
+                                               {306, 0, 612, 396},
+                                               {0, 396, 306, 792},
+                                               {306, 396, 612, 792},
+                                               {0, 0, 306, 396},
+                                               {306, 0, 612, 396}}));
   // The registered batch name runs the same command.
   ASSERT_EQ(testing_support::RunCli(session_, "KRVO_LeaforaDivideCommand", {input_.string()}, dir_ / "batch.pdf", err_),
             0)
@@ -95,14 +94,13 @@ TEST_F(DividePagesCli, AutomaticHalvesAndQuarters) {
 
 TEST_F(DividePagesCli, CustomRegionsFromTheCommandLineAndFromAnApdFile) {
   const std::vector<std::string> regions = {
-      "PageDivisionMode=1",        "NumOutputPages=2",           "InputPageSize0.Left=0",
-      "InputPageSize0.Bottom=0",   "InputPageSize0.Right=200",   "InputPageSize0.Top=300",
-      "InputPageSize1.Left=200",   "InputPageSize1.Bottom=300",  "InputPageSize1.Right=612",
-      "InputPageSize1.Top=792"};
+      "PageDivisionMode=1",       "NumOutputPages=2",       "InputPageSize0.Left=0",   "InputPageSize0.Bottom=0",
+      "InputPageSize0.Right=200", "InputPageSize0.Top=300", "InputPageSize1.Left=200", "InputPageSize1.Bottom=300",
+      "InputPageSize1.Right=612", "InputPageSize1.Top=792"};
   const fs::path typed = dir_ / "typed.pdf";
   ASSERT_EQ(Run(regions, typed), 0) << err_.str();
-  const std::vector<Box> expected = {{0, 0, 200, 300}, {200, 300, 612, 792}, {0, 0, 200, 300},
-                                     {200, 300, 612, 792}, {0, 0, 200, 300}, {200, 300, 612, 792}};
+  const std::vector<Box> expected = {{0, 0, 200, 300},     {200, 300, 612, 792}, {0, 0, 200, 300},
+                                     {200, 300, 612, 792}, {0, 0, 200, 300},     {200, 300, 612, 792}};
   EXPECT_EQ(Crops(typed), expected);
 
   // The same regions in a settings file, one page of them chosen on the command line.

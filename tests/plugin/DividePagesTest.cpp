@@ -96,7 +96,7 @@ TEST_F(DividePages, EachPageShowsItsRegionInReadingOrder) {
     fixtures::Rect media;
     int rotation;
     int mode;
-    std::vector<Box> regions;  // view space, for mode 0
+    std::vector<Box> regions;   // view space, for mode 0
     std::vector<Box> expected;  // the boxes of the pages, divided page first
   };
   const Case cases[] = {
@@ -107,7 +107,12 @@ TEST_F(DividePages, EachPageShowsItsRegionInReadingOrder) {
        2,
        {},
        {{0, 396, 306, 792}, {306, 396, 612, 792}, {0, 0, 306, 396}, {306, 0, 612, 396}}},
-      {"landscape halves: left, then right", fixtures::kLetterLandscape, 0, 1, {}, {{0, 0, 396, 612}, {396, 0, 792, 612}}},
+      {"landscape halves: left, then right",
+       fixtures::kLetterLandscape,
+       0,
+       1,
+       {},
+       {{0, 0, 396, 612}, {396, 0, 792, 612}}},
       {"landscape quarters: down the left column first",
        fixtures::kLetterLandscape,
        0,
@@ -359,15 +364,16 @@ TEST_F(DividePages, HalvesAndQuartersRenderLikeThosePartsOfTheOriginal) {
     fixture.AddPage({0, 0, 400, 560})
         .Rotate(c.rotation)
         .Font("F1", "Helvetica")
-        .Content("0 0 1 rg 20 20 360 100 re f 1 0 0 rg 40 300 120 220 re f 0 0.6 0 rg 220 150 150 380 re f "
-                 "0 g BT /F1 40 Tf 30 500 Td (Divided page) Tj ET BT /F1 30 Tf 230 40 Td (corner) Tj ET");
+        .Content(
+            "0 0 1 rg 20 20 360 100 re f 1 0 0 rg 40 300 120 220 re f 0 0.6 0 rg 220 150 150 380 re f "
+            "0 g BT /F1 40 Tf 30 500 Td (Divided page) Tj ET BT /F1 30 Tf 230 40 Td (corner) Tj ET");
     Open(fixture);
     const auto original = dir_ / ("in-" + std::to_string(files_) + ".pdf");
     DivideSettings settings;
     settings.NumAutoOutputPage = c.count;
     ASSERT_TRUE(DividePageRange(settings, doc_));
-    const auto divided = Save(std::string("divided-") + std::to_string(c.rotation) + "-" +
-                              std::to_string(c.count) + ".pdf");
+    const auto divided =
+        Save(std::string("divided-") + std::to_string(c.rotation) + "-" + std::to_string(c.count) + ".pdf");
     const testing_support::RenderCompareOptions options;
     const testing_support::Image whole = testing_support::RenderPage(original, 0, options.dpi);
     testing_support::PdfRenderer result(divided);

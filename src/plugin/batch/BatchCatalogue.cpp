@@ -18,7 +18,7 @@ class CSettingsBatchCommand : public CBatchCommand {
 public:
   explicit CSettingsBatchCommand(const CommandDeclaration& declaration)
       : CBatchCommand(declaration.editor != nullptr || declaration.record != nullptr ? Dialog::kOffered
-                                                                                      : Dialog::kNone),
+                                                                                     : Dialog::kNone),
         engine_(declaration.engine),
         editor_(declaration.editor),
         record_(declaration.record) {

@@ -23,8 +23,7 @@ struct SettingsRecordForm {
   // The command's dialog on the record; true on OK with the edited record written back.
   bool (*edit)(host::ParamDict& params);
   // The engine on the record, reporting to `monitor` (none: the host's default).
-  bool (*run)(const host::ParamDict& params, CAcrobatDoc& doc, const host::ProgressMonitor* monitor,
-              void* clientData);
+  bool (*run)(const host::ParamDict& params, CAcrobatDoc& doc, const host::ProgressMonitor* monitor, void* clientData);
   // The menu command: its stored record, dialog and engine.
   void (*runMenu)();
   // The command line's KEY=VALUE: whether the record reads the key, the key set

@@ -48,15 +48,19 @@ QPushButton* NewButton(const char* text, const char* name, QWidget* parent) {
 
 CDlgCustomPageSizes::CDlgCustomPageSizes(const host::ASFixedRect& inputSize, std::int16_t rotation,
                                          std::vector<host::ASFixedRect> regions, QWidget* parent)
-    : QDialog(parent), inputSize_(inputSize), rotation_(rotation), regions_(std::move(regions)),
+    : QDialog(parent),
+      inputSize_(inputSize),
+      rotation_(rotation),
+      regions_(std::move(regions)),
       unit_(HostDefaultUnit()) {
   setObjectName("CDlgCustomPageSizes");
   setWindowTitle(QStringLiteral("Custom Settings"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(NewInformationGroup(
-      "This dialog provides a way to divide original page into several custom output pages. Click \u201cAdd\u2026\u201d "
-      "button to add location description for a new output page.",
-      this));
+  layout->addWidget(
+      NewInformationGroup("This dialog provides a way to divide original page into several custom output pages. Click "
+                          "\u201cAdd\u2026\u201d "
+                          "button to add location description for a new output page.",
+                          this));
 
   auto* size = new QGroupBox(QStringLiteral("Input Page Size"), this);
   size->setObjectName("inputPageSize");
@@ -106,9 +110,7 @@ CDlgCustomPageSizes::CDlgCustomPageSizes(const host::ASFixedRect& inputSize, std
   connect(delete_, &QPushButton::clicked, this, &CDlgCustomPageSizes::Delete);
   connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
   connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
-  connect(list_, &QListWidget::currentRowChanged, this, [this] {
-    Refill(list_->currentRow());
-  });
+  connect(list_, &QListWidget::currentRowChanged, this, &CDlgCustomPageSizes::ShowPreview);
   Refill(regions_.empty() ? -1 : 0);
 }
 
@@ -125,8 +127,26 @@ double CDlgCustomPageSizes::DisplayedHeight() const {
 }
 
 void CDlgCustomPageSizes::Refill(int selected) {
-  const QSignalBlocker block(list_);
-  list_->clear();
+  {
+    const QSignalBlocker block(list_);
+    list_->clear();
+    const std::string unit = UnitName(unit_);
+    for (std::size_t i = 0; i < regions_.size(); ++i) {
+      const host::ASFixedRect& r = regions_[i];
+      char line[256];
+      std::snprintf(line, sizeof line, "Page %d, Origin: (%3.1f,%3.1f) Width: %3.1f %s, Height: %3.1f %s",
+                    static_cast<int>(i) + 1, PointsToUnit(Points(r.left), unit_), PointsToUnit(Points(r.bottom), unit_),
+                    PointsToUnit(Points(r.right) - Points(r.left), unit_), unit.c_str(),
+                    PointsToUnit(Points(r.top) - Points(r.bottom), unit_), unit.c_str());
+      list_->addItem(QString::fromUtf8(line));
+    }
+    list_->setCurrentRow(selected);
+  }
+  ShowPreview();
+}
+
+void CDlgCustomPageSizes::ShowPreview() {
+  const int selected = list_->currentRow();
   preview_->ClearItems();
   PAPER_RECTANGLE page;
   page.right = WholePoints(DisplayedWidth());
@@ -135,15 +155,8 @@ void CDlgCustomPageSizes::Refill(int selected) {
   page.fillColour = kPageFill;
   page.shadow = true;
   preview_->AddItem(page);
-  const std::string unit = UnitName(unit_);
   for (std::size_t i = 0; i < regions_.size(); ++i) {
     const host::ASFixedRect& r = regions_[i];
-    char line[256];
-    std::snprintf(line, sizeof line, "Page %d, Origin: (%3.1f,%3.1f) Width: %3.1f %s, Height: %3.1f %s",
-                  static_cast<int>(i) + 1, PointsToUnit(Points(r.left), unit_), PointsToUnit(Points(r.bottom), unit_),
-                  PointsToUnit(Points(r.right) - Points(r.left), unit_), unit.c_str(),
-                  PointsToUnit(Points(r.top) - Points(r.bottom), unit_), unit.c_str());
-    list_->addItem(QString::fromUtf8(line));
     PAPER_RECTANGLE item;
     item.left = WholePoints(Points(r.left));
     item.bottom = WholePoints(Points(r.bottom));
@@ -154,7 +167,6 @@ void CDlgCustomPageSizes::Refill(int selected) {
     item.shadow = true;
     preview_->AddItem(item);
   }
-  list_->setCurrentRow(selected);
   preview_->update();
   UpdateEnabling();
 }

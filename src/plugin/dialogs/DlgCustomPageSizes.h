@@ -17,8 +17,8 @@ class CDlgCustomPageSizes : public QDialog {
   Q_OBJECT
 
 public:
-  CDlgCustomPageSizes(const host::ASFixedRect& inputSize, std::int16_t rotation,
-                      std::vector<host::ASFixedRect> regions, QWidget* parent = nullptr);
+  CDlgCustomPageSizes(const host::ASFixedRect& inputSize, std::int16_t rotation, std::vector<host::ASFixedRect> regions,
+                      QWidget* parent = nullptr);
 
   // The edited list (after OK).
   const std::vector<host::ASFixedRect>& Regions() const { return regions_; }
@@ -29,6 +29,8 @@ private:
   double DisplayedHeight() const;
   // Rebuilds the list and the preview and selects line `selected` (none: -1).
   void Refill(int selected);
+  // The page and the regions, the selected one marked; the buttons' enabling.
+  void ShowPreview();
   void UpdateEnabling();
   void Add();
   void Edit();

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -234,8 +234,8 @@ const std::vector<DivideKey>& Keys() {
     }
     v.push_back({"InputPageRotation", Kind::kInt, 0, 270, "degrees", {0, 90, 180, 270}});
     v.push_back({"PageSelection", Kind::kInt, 0, 2, "0 all pages, 1 current page, 2 StartPage to EndPage", {}});
-    v.push_back({"OrientationSubSet", Kind::kInt, 0, 2, "0 all pages, 1 portrait pages only, 2 landscape pages only",
-                 {}});
+    v.push_back(
+        {"OrientationSubSet", Kind::kInt, 0, 2, "0 all pages, 1 portrait pages only, 2 landscape pages only", {}});
     v.push_back({"StartPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
     v.push_back({"EndPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
     v.push_back({"CopyCropMargins", Kind::kBool, 0, 1, {}, {}});
@@ -245,8 +245,12 @@ const std::vector<DivideKey>& Keys() {
     v.push_back({"NumAutoOutputPage", Kind::kInt, 1, 2, "1 two pages, 2 four pages", {}});
     v.push_back({"NumOutputPages", Kind::kInt, 0, kMostRegions, "the number of regions", {}});
     for (const char* side : kSides) {
-      v.push_back({std::string(kDivideRegionKey) + "." + side, Kind::kNumber, kFixedLow, kFixedHigh,
-                   "region n (from 0), in the view space of the input page", {}});
+      v.push_back({std::string(kDivideRegionKey) + "." + side,
+                   Kind::kNumber,
+                   kFixedLow,
+                   kFixedHigh,
+                   "region n (from 0), in the view space of the input page",
+                   {}});
     }
     return v;
   }();
@@ -382,8 +386,7 @@ std::optional<std::string> RegionProblem(const ParamDict& params) {
       return "Region " + key + " has no area: Left must be below Right and Bottom below Top";
     }
   }
-  if (params.GetInt("PageDivisionMode").value_or(DivideSettings::kAutomatic) == DivideSettings::kCustom &&
-      count == 0) {
+  if (params.GetInt("PageDivisionMode").value_or(DivideSettings::kAutomatic) == DivideSettings::kCustom && count == 0) {
     return std::string(
         "PageDivisionMode=1 divides pages into the regions given, and none is: give NumOutputPages=N and "
         "InputPageSize0.Left, .Right, .Top and .Bottom for each region (points, as the page is displayed)");
@@ -443,9 +446,9 @@ std::optional<std::string> DivideSettingsDictProblem(const ParamDict& params) {
       continue;
     }
     if (nested == nullptr || !rect) {
-      return nested == nullptr ? "Setting \"" + entry.key + "\" is a rectangle: give " + entry.key +
-                                     ".Left, .Right, .Top and .Bottom"
-                               : UnknownKey(entry.key);
+      return nested == nullptr
+                 ? "Setting \"" + entry.key + "\" is a rectangle: give " + entry.key + ".Left, .Right, .Top and .Bottom"
+                 : UnknownKey(entry.key);
     }
     for (const ParamDict::Entry& side : nested->Entries()) {
       if (auto problem = EntryProblem(entry.key + "." + side.key, side)) {

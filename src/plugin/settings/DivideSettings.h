@@ -26,8 +26,8 @@ struct DivideSettings {
   std::int32_t OrientationSubSet = 0;  // 0 all, 1 portrait pages only, 2 landscape pages only
   std::int32_t StartPage = 0;
   std::int32_t EndPage = 0;
-  bool CopyCropMargins = false;  // carried, not used
-  bool RemovePageLabels = false;  // carried, not used
+  bool CopyCropMargins = false;          // carried, not used
+  bool RemovePageLabels = false;         // carried, not used
   bool SkipPagesOfDifferentSize = true;  // carried, not used
   std::int32_t PageDivisionMode = kAutomatic;
   std::int32_t NumAutoOutputPage = 1;  // 1 two pages, 2 four pages

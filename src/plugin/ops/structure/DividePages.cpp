@@ -50,8 +50,7 @@ bool DividePageRange(DivideSettings& settings, CAcrobatDoc& doc) {
   if (count <= 0 || n <= 0) {
     return false;
   }
-  const host::ProgressMonitor* monitor =
-      EngineProgressMonitor(settings.ProgressMonitor, settings.ProgressClientData);
+  const host::ProgressMonitor* monitor = EngineProgressMonitor(settings.ProgressMonitor, settings.ProgressClientData);
   void* clientData = settings.ProgressClientData;
   const int g = n - 1;
   int first = 0;
@@ -74,9 +73,9 @@ bool DividePageRange(DivideSettings& settings, CAcrobatDoc& doc) {
         int added = 0;
         for (int j = first, k = 1; j <= last; ++j, ++k) {
           if (j % 10 == 0) {
-            ProgressSetText(
-                monitor, "Processing pages: " + std::to_string(k) + " out of " + std::to_string(total) + " pages ",
-                clientData);
+            ProgressSetText(monitor,
+                            "Processing pages: " + std::to_string(k) + " out of " + std::to_string(total) + " pages ",
+                            clientData);
             ProgressStep(monitor, k, clientData);
           }
           const int p = j + added;
