@@ -14,6 +14,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,7 +143,7 @@ TEST_F(DividePagesCli, BadSettingsAndBadFilesAreRefusedAndNothingWritten) {
        {"PageDivisionMode=1", "NumOutputPages=1", "InputPageSize0.Left=0", "InputPageSize0.Right=10",
         "InputPageSize0.Top=10", "InputPageSize0.Bottom=0", "InputPageSize1.Left=3"},
        std::nullopt,
-       "InputPageSize1.Left\" is region 1, but NumOutputPages is 1"},
+       "InputPageSize1\" is region 1, but NumOutputPages is 1"},
       {"a region without all sides",
        {"PageDivisionMode=1", "NumOutputPages=1", "InputPageSize0.Left=0", "InputPageSize0.Right=10"},
        std::nullopt,

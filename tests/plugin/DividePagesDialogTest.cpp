@@ -213,7 +213,7 @@ private slots:
     WhenModal<QFileDialog>([&](QFileDialog& files) {
       QCOMPARE(files.defaultSuffix(), QString("apd"));
       files.selectFile(QString::fromStdString(apd.string()));
-      files.accept();
+      static_cast<QDialog&>(files).accept();
     });
     Click(dialog.findChild<QPushButton*>("save"));
     QVERIFY(fs::exists(apd));
@@ -259,7 +259,7 @@ private slots:
       const std::size_t alerts = View().Alerts().size();
       WhenModal<QFileDialog>([&](QFileDialog& files) {
         files.selectFile(QString::fromStdString(file.string()));
-        files.accept();
+        static_cast<QDialog&>(files).accept();
       });
       Click(dialog.findChild<QPushButton*>("load"));
       QCOMPARE(View().Alerts().size(), alerts + 1);

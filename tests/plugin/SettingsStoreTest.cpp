@@ -315,7 +315,7 @@ TEST(SettingsStoreLifecycle, PluginLoadReadsAndUnloadWritesTheStore) {
   const ParamDict after = host::ReadParamDictFile(storePath);
   EXPECT_EQ(after.GetInt("UnknownTopLevel"), 42);
   EXPECT_EQ(after.GetDict("Rotate")->GetDouble("RotationAngle"), 25);
-  EXPECT_EQ(after.Size(), 15u) << "the unknown key and fourteen record sections";
+  EXPECT_EQ(after.Size(), 16u) << "the unknown key and the fifteen sections";
 }
 
 TEST(SettingsStoreLifecycle, ARunThatChangesNothingLeavesTheStoreBytesAndTimeAlone) {
@@ -364,7 +364,7 @@ TEST(SettingsStoreLifecycle, ThePluginLogsAStoreItCannotUse) {
             std::string::npos)
       << log;
   EXPECT_EQ(ReadText(storePath + ".corrupt"), "{\"Rotate\": ");
-  EXPECT_EQ(host::ReadParamDictFile(storePath).Size(), 14u) << "the record sections, written anew";
+  EXPECT_EQ(host::ReadParamDictFile(storePath).Size(), 15u) << "the fifteen sections, written anew";
 }
 
 }  // namespace

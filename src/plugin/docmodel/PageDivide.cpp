@@ -71,6 +71,11 @@ bool CAcrobatDoc::DividePage(int index, int afterIndex, const std::vector<host::
     return false;
   }
   const std::int16_t rotation = page.GetRotation();
+  // Read once for all the copies; the page's own content is not changed, and
+  // the wrapper lets it go when it ends.
+  if (work->size() > 1 && !page.AcquireContent()) {
+    return false;
+  }
   for (std::size_t i = 1; i < work->size(); ++i) {
     CAcrobatPage created;
     if (!CreatePage(created, afterIndex + static_cast<int>(i) - 1, media)) {
