@@ -145,6 +145,9 @@ fs::path WriteRichPage(const fs::path& dir) {
       fixtures::Document::Parse("<< /Subtype /Text /Rect [50 700 70 720] /Contents (A note) /C [1 1 0] /F 28 >>"));
   // Beyond the media box: left behind.
   page.Annotate(fixtures::Document::Parse("<< /Subtype /Square /Rect [700 800 760 860] /F 4 >>"));
+  QPDFObjectHandle toSelf = fixtures::Document::Parse("<< /Subtype /Link /Rect [400 600 500 650] >>");
+  toSelf.replaceKey("/Dest", doc.Destination(0));
+  page.Annotate(toSelf);
   const fs::path path = dir / "rich.pdf";
   doc.Write(path);
   return path;
@@ -182,7 +185,7 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
   EXPECT_NE(copy.getKey("/Resources").unparse(), pages[0].getKey("/Resources").unparse());
 
   const std::vector<QPDFObjectHandle> annots = copy.getKey("/Annots").getArrayAsVector();
-  ASSERT_EQ(annots.size(), 3U);
+  ASSERT_EQ(annots.size(), 4U);
   QPDFObjectHandle link = annots[0];
   EXPECT_EQ(link.getKey("/Subtype").getName(), "/Link");
   EXPECT_EQ(Numbers(link.getKey("/Rect")), (std::vector<double>{100, 100, 200, 150}));
@@ -203,6 +206,9 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
   EXPECT_EQ(note.getKey("/Subtype").getName(), "/Text");
   EXPECT_EQ(note.getKey("/Contents").getUTF8Value(), "A note");
   EXPECT_EQ(note.getKey("/F").getIntValue(), 28);
+
+  // A destination named in the link itself still leads to the source page.
+  EXPECT_EQ(annots[3].getKey("/Dest").getArrayItem(0).getObjGen(), pages[0].getObjGen());
 
   EXPECT_TRUE(testing_support::PagesRenderAlike(out, 0, out, 1, {}, "duplicate-rich"));
   EXPECT_TRUE(testing_support::PagesRenderAlike(in, 0, out, 0, {}, "duplicate-rich-source"));

@@ -140,6 +140,10 @@ bool CAcrobatPage::CopyAnnotation(host::PDAnnot annot, ASFixed dx, ASFixed dy) {
         Cos().DictPut(to, "A", copied);
       }
     }
+    // A link that names its destination directly would otherwise lead nowhere.
+    CopyEntry(from, to, "Dest", host::CosType::kArray);
+    CopyEntry(from, to, "Dest", host::CosType::kName);
+    CopyEntry(from, to, "Dest", host::CosType::kString);
     CopyEntry(from, to, "Border", host::CosType::kArray);
   }
   model.AddAnnot(page_, copy);
