@@ -181,8 +181,8 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
   EXPECT_EQ(copy.getKey("/Rotate").getIntValue(), 90);
   EXPECT_EQ(copy.getKey("/Trans").getKey("/S").getName(), "/Dissolve");
   EXPECT_DOUBLE_EQ(copy.getKey("/Dur").getNumericValue(), 7.5);
-  // Content and resources of its own, not the source's objects.
-  EXPECT_NE(copy.getKey("/Resources").unparse(), pages[0].getKey("/Resources").unparse());
+  // A content stream of its own, not the source's.
+  EXPECT_NE(copy.getKey("/Contents").getObjGen(), pages[0].getKey("/Contents").getObjGen());
 
   const std::vector<QPDFObjectHandle> annots = copy.getKey("/Annots").getArrayAsVector();
   ASSERT_EQ(annots.size(), 4U);
