@@ -143,6 +143,8 @@ fs::path WriteRichPage(const fs::path& dir) {
       "<< /Subtype /FreeText /Rect [300 300 500 350] /Contents (Free words) /DA (/Helv 12 Tf 0 g) /F 4 >>"));
   page.Annotate(
       fixtures::Document::Parse("<< /Subtype /Text /Rect [50 700 70 720] /Contents (A note) /C [1 1 0] /F 28 >>"));
+  // A form field's widget: left behind.
+  page.Annotate(fixtures::Document::Parse("<< /Subtype /Widget /FT /Tx /T (name) /Rect [300 500 500 520] >>"));
   // Beyond the media box: left behind.
   page.Annotate(fixtures::Document::Parse("<< /Subtype /Square /Rect [700 800 760 860] /F 4 >>"));
   QPDFObjectHandle toSelf = fixtures::Document::Parse("<< /Subtype /Link /Rect [400 600 500 650] >>");

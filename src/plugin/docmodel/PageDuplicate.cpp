@@ -77,10 +77,13 @@ bool CopyPageFrom(CAcrobatPage& target, CAcrobatPage& source, const ASFixedRect&
     target.CommitContent();
   }
   host::PDModelTable& model = PDModel();
+  // A widget is the visible part of a form field; copied alone it would be
+  // a widget of no field, which readers reject.
+  const host::ASAtom widget = plugin::Core().AtomFromString("Widget");
   const int count = source.GetAnnotationCount();
   for (int i = 0; i < count; ++i) {
     const host::PDAnnot annot = source.GetAnnotation(i);
-    if (!model.AnnotIsValid(annot)) {
+    if (!model.AnnotIsValid(annot) || model.AnnotGetSubtype(annot) == widget) {
       continue;
     }
     ASFixedRect rect = model.AnnotGetRect(annot);
