@@ -66,9 +66,10 @@ TEST_F(DuplicatePagesCli, BothMethodsWriteTheCopiesWhereTheyBelong) {
   EXPECT_EQ(Order(input_), (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST_F(DuplicatePagesCli, ARangeBeyondTheLastPageFailsAndWritesNothing) {
+TEST_F(DuplicatePagesCli, ARangeBeyondTheLastPageIsRefusedAndNothingWritten) {
   const fs::path out = dir_ / "none.pdf";
-  EXPECT_EQ(Run({"PageSelection=2", "StartPage=9", "LastPage=12"}, out), 1);
+  EXPECT_EQ(Run({"PageSelection=2", "StartPage=9", "LastPage=12"}, out), 2);
+  EXPECT_NE(err_.str().find("greater than number of pages"), std::string::npos) << err_.str();
   EXPECT_FALSE(fs::exists(out));
 }
 

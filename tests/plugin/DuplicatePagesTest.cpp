@@ -173,7 +173,7 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
 
   QPDF qpdf;
   qpdf.processFile(out.c_str());
-  const std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
+  std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
   ASSERT_EQ(pages.size(), 2U);
   QPDFObjectHandle copy = pages[1];
   EXPECT_NE(copy.getObjGen(), pages[0].getObjGen());
@@ -186,7 +186,7 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
   // A content stream of its own, not the source's.
   EXPECT_NE(copy.getKey("/Contents").getObjGen(), pages[0].getKey("/Contents").getObjGen());
 
-  const std::vector<QPDFObjectHandle> annots = copy.getKey("/Annots").getArrayAsVector();
+  std::vector<QPDFObjectHandle> annots = copy.getKey("/Annots").getArrayAsVector();
   ASSERT_EQ(annots.size(), 4U);
   QPDFObjectHandle link = annots[0];
   EXPECT_EQ(link.getKey("/Subtype").getName(), "/Link");
