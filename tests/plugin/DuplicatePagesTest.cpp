@@ -123,6 +123,50 @@ TEST_F(DuplicatePages, TheCurrentPageIsFollowedByItsCopies) {
   session_.host.View().CloseWindow(window);
 }
 
+class RecordingProgress : public pdf::ProgressSink {
+public:
+  void SetText(const std::string& line) override { texts.push_back(line); }
+  std::vector<std::string> texts;
+};
+
+// Carbon copies report at every tenth page of the document; appended copies
+// report every page of every fifth copy.
+TEST_F(DuplicatePages, ProgressTexts) {
+  struct Case {
+    const char* what;
+    int start, last, copies, mode;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"carbon copy of pages 3-12", 2, 11, 1, 0, {"Duplicating pages...", "Duplicating: 9 out of 10 pages "}},
+      {"six copies of pages 11-12 at the end",
+       10,
+       11,
+       6,
+       1,
+       {"Duplicating pages...", "Duplicating: 1 out of 2 pages (Copy 1 out of 6)",
+        "Duplicating: 2 out of 2 pages (Copy 1 out of 6)", "Duplicating: 1 out of 2 pages (Copy 6 out of 6)",
+        "Duplicating: 2 out of 2 pages (Copy 6 out of 6)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenNumberedPages(12);
+    const host::AVDoc window = session_.host.View().OpenWindow(doc_.Document());
+    RecordingProgress progress;
+    session_.host.View().SetProgressSink(&progress);
+    OperationSettings settings;
+    settings.PageSelection = kSelectPageRange;
+    settings.StartPage = c.start;
+    settings.LastPage = c.last;
+    settings.NumCopies = c.copies;
+    settings.DuplicateMode = c.mode;
+    EXPECT_TRUE(DuplicatePageRange(settings, doc_));
+    EXPECT_EQ(progress.texts, c.texts);
+    session_.host.View().SetProgressSink(nullptr);
+    session_.host.View().CloseWindow(window);
+  }
+}
+
 // One page with everything a copy keeps, and things it must not keep.
 fs::path WriteRichPage(const fs::path& dir) {
   fixtures::Document doc;
