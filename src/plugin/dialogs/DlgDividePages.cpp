@@ -1,5 +1,6 @@
 #include "dialogs/DlgDividePages.h"
 
+#include "controls/PageViewControl.h"
 #include "controls/PaperSizeControl.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/DlgCustomPageSizes.h"
@@ -77,7 +78,7 @@ CDlgDividePages::CDlgDividePages(const DivideSettings& settings, std::optional<i
   auto* pagesRow = new QHBoxLayout;
   auto* original = NewGroup("Original Pages", "originalPages", this);
   auto* originalGrid = new QGridLayout(original);
-  pagePreview_ = new QWidget(original);
+  pagePreview_ = new CPageViewControl(original);
   pagePreview_->setObjectName("pagePreview");
   pagePreview_->setMinimumSize(160, 200);
   originalGrid->addWidget(pagePreview_, 0, 0, 1, 2);
@@ -292,6 +293,7 @@ void CDlgDividePages::UpdateDisplay() {
     outputPreview_->AddItem(item);
   }
   outputPreview_->update();
+  pagePreview_->SetPageIndex(samplePage_ - 1);
   pagePreview_->update();
 }
 

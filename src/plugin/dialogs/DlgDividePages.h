@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class CPageViewControl;
 class CPaperSizeControl;
 class QComboBox;
 class QLabel;
@@ -13,7 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QWidget;
 
 // "Divide Pages": the sample page of the active document, how its pages are
 // divided (automatic halves or quarters, or custom regions), which pages, and
@@ -57,7 +57,7 @@ private:
   QLabel* dimensions_ = nullptr;
   QLabel* orientation_ = nullptr;
   QLabel* paper_ = nullptr;
-  QWidget* pagePreview_ = nullptr;
+  CPageViewControl* pagePreview_ = nullptr;
   QComboBox* mode_ = nullptr;
   QComboBox* count_ = nullptr;
   QPushButton* custom_ = nullptr;
