@@ -257,10 +257,13 @@ private slots:
       dialog.show();
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       const std::size_t alerts = View().Alerts().size();
-      WhenModal<QFileDialog>([&](QFileDialog& files) {
-        files.selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog&>(files).accept();
-      });
+      // A file dialog reads its folder first, which may take a while.
+      WhenModal<QFileDialog>(
+          [&](QFileDialog& files) {
+            files.selectFile(QString::fromStdString(file.string()));
+            static_cast<QDialog&>(files).accept();
+          },
+          3000);
       Click(dialog.findChild<QPushButton*>("load"));
       QCOMPARE(View().Alerts().size(), alerts + 1);
       QCOMPARE(QString::fromStdString(View().Alerts().back()), QString(c.alert));
