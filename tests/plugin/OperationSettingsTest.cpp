@@ -427,9 +427,11 @@ TEST(SettingsDict, IsCheckedLikeTextWithTheKeyAtFault) {
 TEST(SettingFromText, ListingCoversEveryStoredKeyWithItsDefault) {
   const std::vector<SettingKeyInfo> keys = ListSettingKeys();
   std::vector<std::string> listed;
+  std::vector<std::string> textOnly;
   for (const SettingKeyInfo& info : keys) {
-    listed.push_back(info.key);
+    (info.textOnly ? textOnly : listed).push_back(info.key);
   }
+  EXPECT_EQ(textOnly, std::vector<std::string>{"RepeatPlacement"}) << "the one key no dictionary holds";
   std::vector<std::string> stored;
   for (const auto& [key, entry] : Leaves(OperationSettings())) {
     stored.push_back(key);

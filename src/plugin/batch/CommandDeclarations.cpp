@@ -7,12 +7,14 @@
 #include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
+#include "dialogs/DlgRepeatPage.h"
 #include "dialogs/DlgScalePage.h"
 #include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
 #include "ops/structure/InsertBlankPages.h"
 #include "ops/structure/MovePages.h"
+#include "ops/structure/RepeatPage.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/AddWhiteMargins.h"
 #include "ops/transform/ChangePageSize.h"
@@ -30,6 +32,9 @@ std::vector<std::string> RangeKeys(std::initializer_list<std::string> more) {
   keys.insert(keys.end(), more);
   return keys;
 }
+
+// Repeat Page Content's result may be a new document, which the command line writes out.
+constexpr DirectRun kRepeatPageRun{&RepeatSettingsProblem, &RepeatPageKeepingNewDocument};
 
 }  // namespace
 
@@ -127,6 +132,28 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        {"PageSubset"},
        &RemoveGuidesFromAllPages,
        nullptr},
+      // Its menu command has a flow of its own (RunRepeatPageCommand): the
+      // source page is the one shown, and the view follows the new pages.
+      {"repeat-content",
+       "KRVO_LeaforaRepeatCommand",
+       "Repeat Page Content",
+       "Repeat Page Content",
+       "Make NumCopies pages that each show page StartPage NumRows x NumCols times at ScaleX, placed after it "
+       "(RepeatPlacement=0), at the end (1), at the front (2) or, by default, as a new document written as the output "
+       "(3).",
+       "Repeat",
+       {"StartPage", "NumCopies", "RepeatPlacement", "NumRows", "NumCols", "ScaleX", "RowOffsetX", "RowOffsetY",
+        "WhiteEdges.Left", "WhiteEdges.Right", "WhiteEdges.Top", "WhiteEdges.Bottom", "AddCropMarks",
+        "AutoComputePageSize", "Paper", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
+        "MediaRotation"},
+       &RepeatPageContent,
+       &EditSettingsInDialog<CDlgRepeatPage>,
+       true,
+       true,
+       false,
+       "Invalid input parameter used. Operation did not complete succesefully.",
+       nullptr,
+       &kRepeatPageRun},
   };
   return declarations;
 }

@@ -73,10 +73,22 @@ using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
 void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
                         const char* failureAlert = nullptr);
 
+// The host's wait cursor for the life of the object: it comes back even when
+// an engine lets an error through.
+class WaitCursor {
+public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // Turns the page the active window shows a quarter left or right.
 void RotateCurrentPage(bool left);
 // Opens the plug-in's help.
 void ShowHelp();
+// Opens one page of the help, a file beside the help's first page.
+void ShowHelpTopic(std::string_view topic);
 
 // Initialisation: the menu (when the host has "Extensions"), the toolbar, and
 // the help and about entries (when the host has those menus).
