@@ -151,7 +151,7 @@ CDlgRepeatPage::CDlgRepeatPage(const OperationSettings& settings, bool batchMode
     settings_.RepeatPlacement = kRepeatAfterSourcePage;
   }
   const std::string unitName = UnitName(unit_);
-  const auto unitLabel = [&unitName](QWidget* parent) { return new QLabel(Text(unitName), parent); };
+  const auto unitLabel = [&unitName](QWidget* owner) { return new QLabel(Text(unitName), owner); };
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(
