@@ -246,7 +246,8 @@ private slots:
     QCOMPARE(host.View().Alerts().size(), std::size_t{0});
     const OperationSettings& stored = TheApp().Settings().Record("Repeat");
     QCOMPARE(stored.StartPage, 1);
-    QVERIFY(std::abs(host::FixedToDouble(stored.MediaSize.right) - 610.8) < 0.01);
+    // The dialog keeps spacings and margins to its unit's decimals.
+    QVERIFY(std::abs(host::FixedToDouble(stored.MediaSize.right) - 610.8) < 0.1);
 
     // A grid the dialog takes but whose computed page would be beyond 32767
     // points: the engine refuses it, with the alert, and makes no page.
