@@ -68,9 +68,9 @@ protected:
 TEST_F(RepeatContentCli, NewDocumentIsTheOutputAndTheInputStays) {
   const std::string before = Bytes(input_);
   const fs::path out = dir_ / "grid.pdf";
-  ASSERT_EQ(Run({"StartPage=1", "NumCopies=2", "NumRows=3", "NumCols=4", "ScaleX=0.5", "RowOffsetX=6",
-                 "RowOffsetY=4", "WhiteEdges.Left=20", "WhiteEdges.Right=20", "WhiteEdges.Top=30",
-                 "WhiteEdges.Bottom=30", "RepeatPlacement=3"},
+  ASSERT_EQ(Run({"StartPage=1", "NumCopies=2", "NumRows=3", "NumCols=4", "ScaleX=0.5", "RowOffsetX=6", "RowOffsetY=4",
+                 "WhiteEdges.Left=20", "WhiteEdges.Right=20", "WhiteEdges.Top=30", "WhiteEdges.Bottom=30",
+                 "RepeatPlacement=3"},
                 out),
             0)
       << err_.str();
@@ -110,8 +110,7 @@ TEST_F(RepeatContentCli, PagesGoIntoTheInputWhereAsked) {
     EXPECT_EQ(widths, c.widths);
   }
   const fs::path out = dir_ / "after-first.pdf";
-  ASSERT_EQ(Run({"RepeatPlacement=0", "StartPage=0", "NumCopies=2", "NumRows=1", "NumCols=2", "RowOffsetX=0"}, out),
-            0)
+  ASSERT_EQ(Run({"RepeatPlacement=0", "StartPage=0", "NumCopies=2", "NumRows=1", "NumCols=2", "RowOffsetX=0"}, out), 0)
       << err_.str();
   const std::vector<std::pair<double, double>> sizes = Sizes(out);
   ASSERT_EQ(sizes.size(), 5u);

@@ -115,11 +115,10 @@ private slots:
     QCOMPARE(dialog.windowTitle(), QString("Repeat Page Content"));
     const int unit = HostDefaultUnit();
     const std::string unitName = UnitName(unit);
-    QCOMPARE(dialog.findChild<QLabel*>("sourceSize")->text(),
-             QString("Cropped page size %1 by %2 %3")
-                 .arg(PointsToUnit(612, unit), 4, 'f', 2)
-                 .arg(PointsToUnit(792, unit), 4, 'f', 2)
-                 .arg(QString::fromStdString(unitName)));
+    QCOMPARE(dialog.findChild<QLabel*>("sourceSize")->text(), QString("Cropped page size %1 by %2 %3")
+                                                                  .arg(PointsToUnit(612, unit), 4, 'f', 2)
+                                                                  .arg(PointsToUnit(792, unit), 4, 'f', 2)
+                                                                  .arg(QString::fromStdString(unitName)));
     auto* width = dialog.findChild<QLineEdit*>("width");
     auto* height = dialog.findChild<QLineEdit*>("height");
     QVERIFY(!width->isEnabled() && !height->isEnabled());
@@ -174,12 +173,9 @@ private slots:
       const char* message;
     };
     const Case cases[] = {
-        {"rows", "0", kRepeatTooFewRowsMessage},
-        {"columns", "1001", kRepeatTooManyRowsMessage},
-        {"scale", "0.5", kRepeatScaleMessage},
-        {"count", "0", kRepeatTooFewPagesMessage},
-        {"count", "100001", kRepeatTooManyPagesMessage},
-        {"rowSpacing", "-1", kRepeatSpacingMessage},
+        {"rows", "0", kRepeatTooFewRowsMessage},         {"columns", "1001", kRepeatTooManyRowsMessage},
+        {"scale", "0.5", kRepeatScaleMessage},           {"count", "0", kRepeatTooFewPagesMessage},
+        {"count", "100001", kRepeatTooManyPagesMessage}, {"rowSpacing", "-1", kRepeatSpacingMessage},
     };
     for (const Case& c : cases) {
       CDlgRepeatPage dialog(GridSettings(), false);

@@ -4,10 +4,10 @@
 #include "dialogs/DlgAddWhiteMargins.h"
 #include "dialogs/DlgInsertBlankPages.h"
 #include "dialogs/DlgMovePages.h"
+#include "dialogs/DlgRepeatPage.h"
 #include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
-#include "dialogs/DlgRepeatPage.h"
 #include "dialogs/DlgScalePage.h"
 #include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
@@ -142,9 +142,25 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        "(RepeatPlacement=0), at the end (1), at the front (2) or, by default, as a new document written as the output "
        "(3).",
        "Repeat",
-       {"StartPage", "NumCopies", "RepeatPlacement", "NumRows", "NumCols", "ScaleX", "RowOffsetX", "RowOffsetY",
-        "WhiteEdges.Left", "WhiteEdges.Right", "WhiteEdges.Top", "WhiteEdges.Bottom", "AddCropMarks",
-        "AutoComputePageSize", "Paper", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
+       {"StartPage",
+        "NumCopies",
+        "RepeatPlacement",
+        "NumRows",
+        "NumCols",
+        "ScaleX",
+        "RowOffsetX",
+        "RowOffsetY",
+        "WhiteEdges.Left",
+        "WhiteEdges.Right",
+        "WhiteEdges.Top",
+        "WhiteEdges.Bottom",
+        "AddCropMarks",
+        "AutoComputePageSize",
+        "Paper",
+        "MediaSize.Left",
+        "MediaSize.Right",
+        "MediaSize.Top",
+        "MediaSize.Bottom",
         "MediaRotation"},
        &RepeatPageContent,
        &EditSettingsInDialog<CDlgRepeatPage>,

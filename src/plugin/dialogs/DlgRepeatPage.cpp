@@ -257,8 +257,8 @@ CDlgRepeatPage::CDlgRepeatPage(const OperationSettings& settings, bool batchMode
   source->setObjectName("sourcePage");
   auto* sourceLayout = new QGridLayout(source);
   const int largestPage = pageCount_ > 0 ? pageCount_ : kLargestPageNumber;
-  sourcePage_ = NewPageSpin("sourcePageNumber", settings.StartPage < 0 ? 1 : settings.StartPage + 1, largestPage,
-                            source);
+  sourcePage_ =
+      NewPageSpin("sourcePageNumber", settings.StartPage < 0 ? 1 : settings.StartPage + 1, largestPage, source);
   AddLabelledRow(*sourceLayout, 0, "Page number:", sourcePage_);
   auto* preview = new QFrame(source);
   preview->setFrameShape(QFrame::Box);
@@ -282,8 +282,8 @@ CDlgRepeatPage::CDlgRepeatPage(const OperationSettings& settings, bool batchMode
   right->addWidget(output, 1);
 
   AddOkCancel(*this, *layout);
-  auto* help = findChild<QDialogButtonBox*>("buttons")->addButton(QStringLiteral("Help..."),
-                                                                   QDialogButtonBox::HelpRole);
+  auto* help =
+      findChild<QDialogButtonBox*>("buttons")->addButton(QStringLiteral("Help..."), QDialogButtonBox::HelpRole);
   help->setObjectName("help");
   connect(help, &QPushButton::clicked, this, [] { plugin::ShowHelpTopic("RepeatPageContent.htm"); });
 
@@ -477,7 +477,9 @@ void CDlgRepeatPage::accept() {
   settings_.NumCopies = count;
   settings_.StartPage = sourcePage_->value() - 1;
   settings_.AutoComputePageSize = autoSize_->isChecked();
-  const auto points = [this](const QLineEdit* edit) { return host::FloatToFixed(UnitToPoints(NumberOf(*edit), unit_)); };
+  const auto points = [this](const QLineEdit* edit) {
+    return host::FloatToFixed(UnitToPoints(NumberOf(*edit), unit_));
+  };
   settings_.WhiteEdges = {points(left_), points(top_), points(right_), points(bottom_)};
   settings_.ScaleX = scale;
   settings_.AddCropMarks = cropMarks_->isChecked();

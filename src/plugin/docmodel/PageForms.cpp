@@ -24,8 +24,7 @@ constexpr double kMarkGap = 9;
 
 // The rectangle of `width` x `height` points whose lower-left corner is (x, y).
 host::ASFixedRect RectAt(double x, double y, double width, double height) {
-  return {host::FloatToFixed(x), host::FloatToFixed(y + height), host::FloatToFixed(x + width),
-          host::FloatToFixed(y)};
+  return {host::FloatToFixed(x), host::FloatToFixed(y + height), host::FloatToFixed(x + width), host::FloatToFixed(y)};
 }
 
 // Draws `form` under `matrix`, clipped to `clip`, after the last element of
@@ -93,8 +92,8 @@ bool CAcrobatPage::PlacePageAsForm(CAcrobatPage& source, const host::FixedMatrix
   return placed && edit.Commit();
 }
 
-bool CAcrobatPage::TilePageAsForms(CAcrobatPage& source, double scale, double x0, double y0, double gapX,
-                                   double gapY, int rows, int columns, bool cropMarks, double markLength) {
+bool CAcrobatPage::TilePageAsForms(CAcrobatPage& source, double scale, double x0, double y0, double gapX, double gapY,
+                                   int rows, int columns, bool cropMarks, double markLength) {
   host::ASFixedRect crop;
   host::FixedMatrix view;
   host::ASFixedRect media;

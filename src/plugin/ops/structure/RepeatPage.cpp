@@ -54,8 +54,8 @@ std::optional<std::string> Plan(const OperationSettings& settings, const CAcroba
   if (doc.Document() == nullptr) {
     return std::string("there is no document");
   }
-  const std::string grid = "NumRows=" + std::to_string(settings.NumRows) +
-                           ", NumCols=" + std::to_string(settings.NumCols) + ": ";
+  const std::string grid =
+      "NumRows=" + std::to_string(settings.NumRows) + ", NumCols=" + std::to_string(settings.NumCols) + ": ";
   if (settings.NumRows < 1 || settings.NumCols < 1) {
     return grid + kRepeatTooFewRowsMessage;
   }
@@ -106,8 +106,8 @@ std::optional<std::string> Plan(const OperationSettings& settings, const CAcroba
   if (settings.AutoComputePageSize) {
     const int rows = settings.NumRows;
     const int columns = settings.NumCols;
-    width = (columns - 1) * settings.RowOffsetX + columns * plan.cellWidth + Points(margins.left) +
-            Points(margins.right);
+    width =
+        (columns - 1) * settings.RowOffsetX + columns * plan.cellWidth + Points(margins.left) + Points(margins.right);
     height = (rows - 1) * settings.RowOffsetY + rows * plan.cellHeight + Points(margins.top) + Points(margins.bottom);
   } else {
     plan.turn = settings.MediaRotation != 0;
@@ -220,9 +220,9 @@ bool RepeatPage(OperationSettings& settings, CAcrobatDoc& doc, int& outCount) {
   }
   char title[64];
   std::snprintf(title, sizeof title, "Repeat Page %d", nextWindowNumber);
-  const host::AVDoc window = host::Guarded(
-      [&] { return plugin::AcroView().OpenDocInNewWindow(created.Document(), title); },
-      static_cast<host::AVDoc>(nullptr));
+  const host::AVDoc window =
+      host::Guarded([&] { return plugin::AcroView().OpenDocInNewWindow(created.Document(), title); },
+                    static_cast<host::AVDoc>(nullptr));
   if (window == nullptr) {
     // The pages would go with the document, which nothing shows.
     return false;
