@@ -46,21 +46,20 @@ struct Tile {
 
 // Marks at both ends of every cell edge of the grid: vertical ones above and
 // below it at the column edges, horizontal ones left and right of it at the
-// row edges. The edge lists run from the first cell to the last.
+// row edges.
 void AddCropMarks(CPathContainer& marks, const std::vector<double>& columnEdges, const std::vector<double>& rowEdges,
                   double length) {
-  const double xmin = std::min(columnEdges.front(), columnEdges.back());
-  const double xmax = std::max(columnEdges.front(), columnEdges.back());
-  const double ymin = std::min(rowEdges.front(), rowEdges.back());
-  const double ymax = std::max(rowEdges.front(), rowEdges.back());
+  // On a turned page the cells along the x axis run from right to left.
+  const auto [xmin, xmax] = std::minmax_element(columnEdges.begin(), columnEdges.end());
+  const auto [ymin, ymax] = std::minmax_element(rowEdges.begin(), rowEdges.end());
   marks.name = "CropMarks";
   for (const double x : columnEdges) {
-    marks.Add(std::make_unique<CPathLine>(x, ymax + kMarkGap, x, ymax + kMarkGap + length));
-    marks.Add(std::make_unique<CPathLine>(x, ymin - kMarkGap, x, ymin - kMarkGap - length));
+    marks.Add(std::make_unique<CPathLine>(x, *ymax + kMarkGap, x, *ymax + kMarkGap + length));
+    marks.Add(std::make_unique<CPathLine>(x, *ymin - kMarkGap, x, *ymin - kMarkGap - length));
   }
   for (const double y : rowEdges) {
-    marks.Add(std::make_unique<CPathLine>(xmin - kMarkGap, y, xmin - kMarkGap - length, y));
-    marks.Add(std::make_unique<CPathLine>(xmax + kMarkGap, y, xmax + kMarkGap + length, y));
+    marks.Add(std::make_unique<CPathLine>(*xmin - kMarkGap, y, *xmin - kMarkGap - length, y));
+    marks.Add(std::make_unique<CPathLine>(*xmax + kMarkGap, y, *xmax + kMarkGap + length, y));
   }
 }
 
