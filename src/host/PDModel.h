@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -69,6 +70,15 @@ struct DocPermissions {
   bool assemble = true;  // insert, delete, rotate and reorder pages
   bool extract = true;
   bool extractForAccessibility = true;
+};
+
+// A drawn page: rows of 32-bit native-endian 0xAARRGGBB pixels with
+// premultiplied colour, `stride` bytes apart.
+struct PDPageRaster {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<std::uint8_t> pixels;
 };
 
 // "PDModel": documents and pages. Every call may raise HostError; indices are
@@ -166,6 +176,12 @@ public:
   // Removes entry `index` of the page's /Annots; raises kErrBadParameter for an
   // index out of range.
   virtual void RemoveAnnot(PDPage page, int index) = 0;
+
+  // The page as displayed (its crop box, rotation applied) at `scale` pixels per
+  // point on white paper, as the document stands: what a preview shows. Raises
+  // kErrBadParameter for a scale that is not positive or a raster too large,
+  // another error when the page cannot be drawn.
+  virtual PDPageRaster DrawPage(PDPage page, double scale) = 0;
 };
 
 }  // namespace host

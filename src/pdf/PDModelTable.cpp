@@ -5,6 +5,7 @@
 #include "pdf/Document.h"
 #include "pdf/EngineSupport.h"
 #include "pdf/Page.h"
+#include "pdf/RenderSource.h"
 
 #include <cmath>
 
@@ -524,6 +525,18 @@ void PDModelImpl::RemoveAnnot(host::PDPage page, int index) try {
   }
   OwnAnnots(p).eraseItem(index);
   p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDPageRaster PDModelImpl::DrawPage(host::PDPage page, double scale) try {
+  Page& p = PageOf(page);
+  Document& doc = p.Doc();
+  if (drawn_.source == nullptr || drawn_.revision != doc.Revision()) {
+    drawn_ = {doc.Revision(), RenderSource::FromBytes(doc.WriteSnapshot(), doc.Password())};
+  }
+  Raster raster = drawn_.source->RenderPage(doc.IndexOf(p), scale);
+  return {raster.width, raster.height, raster.stride, std::move(raster.pixels)};
 } catch (...) {
   RethrowAsHostError();
 }

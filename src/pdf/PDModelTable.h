@@ -9,6 +9,8 @@
 
 namespace pdf {
 
+class RenderSource;
+
 class AtomTable;
 class Document;
 class Page;
@@ -82,6 +84,8 @@ public:
   // indirectly, is first copied into the page so that only this page changes.
   void AddAnnot(host::PDPage page, host::PDAnnot annot) override;
   void RemoveAnnot(host::PDPage page, int index) override;
+  // Draws from a snapshot of the document, written again only after a change.
+  host::PDPageRaster DrawPage(host::PDPage page, double scale) override;
 
 private:
   Document& Doc(host::PDDoc doc) const;
@@ -93,6 +97,11 @@ private:
   QPDFObjectHandle OwnAnnots(Page& page) const;
 
   AtomTable& atoms_;
+  struct Drawn {
+    std::uint64_t revision = 0;  // document revisions are unique across documents
+    std::shared_ptr<RenderSource> source;
+  };
+  Drawn drawn_;
   std::unordered_map<const host::PDDocObject*, std::unique_ptr<Document>> docs_;
   std::unordered_map<const host::CosDocObject*, Document*> cosDocs_;
 };

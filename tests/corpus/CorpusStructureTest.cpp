@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -29,6 +29,9 @@ struct StructureCase {
   int pagesAdded;
   // Where page `old` of `pages` goes.
   std::function<int(int old, int pages)> newIndex;
+  // The old page an added page copies (its links lead where the old page's
+  // do), -1 for a page that copies none; null when no page is a copy.
+  std::function<int(int added)> copyOf = nullptr;
 };
 
 const std::vector<StructureCase>& Cases() {
@@ -43,6 +46,12 @@ const std::vector<StructureCase>& Cases() {
        1,
        2,
        [](int old, int) { return old == 0 ? 0 : old + 2; }},
+      {"duplicate-pages",
+       {"NumCopies=1", "DuplicateMode=0", "PageSelection=2", "StartPage=0", "LastPage=0"},
+       1,
+       1,
+       [](int old, int) { return old == 0 ? 0 : old + 1; },
+       [](int added) { return added == 1 ? 0 : -1; }},
   };
   return cases;
 }
@@ -87,7 +96,21 @@ TEST_P(CorpusStructure, TargetsFollowTheirPages) {
     const testing_support::PageTargets after = testing_support::ReadPageTargets(out);
     EXPECT_EQ(after.pageCount, before.pageCount + c.pagesAdded);
     const int pages = before.pageCount;
-    EXPECT_EQ(testing_support::PageTargetsDifference(before, after, [&](int old) { return c.newIndex(old, pages); }),
+    testing_support::PageTargets compared = after;
+    for (int page = 0; c.copyOf && page < after.pageCount; ++page) {
+      const int source = c.copyOf(page);
+      if (source < 0) {
+        continue;
+      }
+      std::vector<int> expected;
+      for (const int target : before.links[source]) {
+        expected.push_back(target < 0 ? target : c.newIndex(target, pages));
+      }
+      EXPECT_EQ(after.links[page], expected) << "links of the copy on page " << page;
+      compared.links[page].clear();
+      compared.widgets[page].clear();
+    }
+    EXPECT_EQ(testing_support::PageTargetsDifference(before, compared, [&](int old) { return c.newIndex(old, pages); }),
               "");
     const engine_test::CommandResult saved = engine_test::QpdfCheck(out);
     if (check == 0 || check == 3) {

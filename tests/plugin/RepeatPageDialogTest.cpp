@@ -2,6 +2,7 @@
 // grid it previews, the values it refuses with its messages, its help, and
 // the menu command that runs it on the active document.
 
+#include "controls/PageViewControl.h"
 #include "controls/PaperSizeControl.h"
 #include "dialogs/DlgRepeatPage.h"
 #include "dialogs/UnitSpinEdit.h"
@@ -129,6 +130,11 @@ private slots:
     QVERIFY2(std::abs(UnitToPoints(height->text().toDouble(), unit) - 525.2) < 0.05, qPrintable(height->text()));
     auto* preview = dialog.findChild<CPaperSizeControl*>("layoutPreview");
     QCOMPARE(Labels(*preview), (QStringList{"", "1", "2", "3", "4", "5", "6"}));
+    // The source preview follows the page number.
+    auto* source = dialog.findChild<CPageViewControl*>("sourcePreview");
+    QCOMPARE(source->PageIndex(), 0);
+    Retype(dialog.findChild<QSpinBox*>("sourcePageNumber"), "4");
+    QCOMPARE(source->PageIndex(), 3);
 
     // Without the computed size, a standard paper gives its size.
     Click(dialog.findChild<QCheckBox*>("autoSize"));
@@ -147,7 +153,7 @@ private slots:
     QCOMPARE(taken.NumCols, 3);
     QVERIFY(std::abs(taken.ScaleX - 0.3) < 1e-9);
     QVERIFY(std::abs(taken.RowOffsetX - 10) < 0.05);
-    QCOMPARE(taken.StartPage, 0);
+    QCOMPARE(taken.StartPage, 3);
     QCOMPARE(taken.RepeatPlacement, int(kRepeatAfterSourcePage));
   }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgAddWhiteMargins.h"
+#include "dialogs/DlgDuplicatePages.h"
 #include "dialogs/DlgInsertBlankPages.h"
 #include "dialogs/DlgMovePages.h"
 #include "dialogs/DlgRepeatPage.h"
@@ -12,6 +13,7 @@
 #include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
+#include "ops/structure/DuplicatePages.h"
 #include "ops/structure/InsertBlankPages.h"
 #include "ops/structure/MovePages.h"
 #include "ops/structure/RepeatPage.h"
@@ -58,6 +60,11 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        RangeKeys({"PageSubset", "Paper", "MediaSize.Left", "MediaSize.Right", "MediaSize.Top", "MediaSize.Bottom",
                   "MediaRotation", "DeterminePageOrientationByPageSize", "ScaleContent", "Alignment"}),
        &ChangePageSize, &EditSettingsInDialog<CDlgResizePages>, false, true},
+      {"duplicate-pages", "KRVO_LeaforaDuplicateCommand", "Duplicate Pages", "Duplicate Pages",
+       "Insert NumCopies copies of the selected pages, behind each page (DuplicateMode=0) or after the last page "
+       "(DuplicateMode=1).",
+       "Duplicate", RangeKeys({"PageSubset", "NumCopies", "DuplicateMode"}), &DuplicatePageRange,
+       &EditSettingsInDialog<CDlgDuplicatePages>, true},
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},

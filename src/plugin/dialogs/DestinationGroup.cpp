@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kLargestPageNumber = 1000000;
-
-}  // namespace
-
 QSpinBox* NewPageSpin(const char* objectName, int pageNumber, int largest, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setObjectName(objectName);

@@ -33,5 +33,9 @@ private:
   QSpinBox* page_ = nullptr;
 };
 
+// The highest page number a page spin offers when no document tells how many
+// pages there are.
+inline constexpr int kLargestPageNumber = 1000000;
+
 // A page number with spin buttons from 1 to `largest`.
 QSpinBox* NewPageSpin(const char* objectName, int pageNumber, int largest, QWidget* parent);

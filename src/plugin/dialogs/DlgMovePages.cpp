@@ -13,12 +13,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kLargestPageNumber = 1000000;
-
-}  // namespace
-
 CDlgMovePages::CDlgMovePages(const OperationSettings& settings, bool batchMode, QWidget* parent)
     : CSettingsDialog(settings, batchMode, parent) {
   setObjectName("CDlgMovePages");

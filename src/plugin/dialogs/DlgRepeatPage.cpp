@@ -1,5 +1,6 @@
 #include "dialogs/DlgRepeatPage.h"
 
+#include "controls/PageViewControl.h"
 #include "controls/PaperSizeControl.h"
 #include "dialogs/DestinationGroup.h"
 #include "dialogs/DialogControls.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@
 namespace {
 
 constexpr const char* kScaleEntries[] = {"25", "50", "75", "100", "125", "150", "175", "200", "300", "400"};
-constexpr int kLargestPageNumber = 100000;
+constexpr int kLargestSourcePage = 100000;
 // Whole numbers typed into the count, row and column edits, beyond the range
 // of their buttons, so that OK can say what is wrong with them.
 constexpr int kLargestTyped = 999999999;
@@ -256,13 +256,11 @@ CDlgRepeatPage::CDlgRepeatPage(const OperationSettings& settings, bool batchMode
   auto* source = new QGroupBox(QStringLiteral("Select Source Page"), this);
   source->setObjectName("sourcePage");
   auto* sourceLayout = new QGridLayout(source);
-  const int largestPage = pageCount_ > 0 ? pageCount_ : kLargestPageNumber;
+  const int largestPage = pageCount_ > 0 ? pageCount_ : kLargestSourcePage;
   sourcePage_ =
       NewPageSpin("sourcePageNumber", settings.StartPage < 0 ? 1 : settings.StartPage + 1, largestPage, source);
   AddLabelledRow(*sourceLayout, 0, "Page number:", sourcePage_);
-  auto* preview = new QFrame(source);
-  preview->setFrameShape(QFrame::Box);
-  sourcePreview_ = preview;
+  sourcePreview_ = new CPageViewControl(source);
   sourcePreview_->setObjectName("sourcePreview");
   sourcePreview_->setMinimumSize(160, 160);
   sourcePreview_->setVisible(!batchMode);
@@ -327,6 +325,7 @@ void CDlgRepeatPage::ReadSourcePage() {
   CAcrobatDoc doc(true);
   CAcrobatPage page;
   host::ASFixedRect crop;
+  sourcePreview_->SetPageIndex(number - 1);
   if (!doc.AcquirePage(page, number - 1) || !page.GetCropBox(crop)) {
     return;
   }

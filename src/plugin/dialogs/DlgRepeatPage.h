@@ -3,13 +3,13 @@
 #include "dialogs/SettingsDialogBase.h"
 #include "settings/OperationSettings.h"
 
+class CPageViewControl;
 class CPaperSizeControl;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QWidget;
 
 // "Repeat Page Content": how many pages, where they go, the grid of copies,
 // their scale and spacing, the page margins and crop marks, the output page
@@ -65,7 +65,7 @@ private:
   QLineEdit* height_ = nullptr;
   QCheckBox* rotate_ = nullptr;
   QSpinBox* sourcePage_ = nullptr;
-  QWidget* sourcePreview_ = nullptr;
+  CPageViewControl* sourcePreview_ = nullptr;
   QLabel* sourceSize_ = nullptr;
   CPaperSizeControl* layout_ = nullptr;
 };

@@ -47,6 +47,11 @@ public:
   // empty page first.
   bool DeletePageList(const std::vector<int>& indices, bool showProgress);
   bool MovePage(int afterIndex, int index);
+  // Inserts after `afterIndex` a copy of page `sourceIndex`: its media and crop
+  // box, rotation, transition, display duration, content and annotations (the
+  // trim, bleed and art boxes and form field widgets are not copied). False when the source cannot be
+  // read or the page cannot be made; host errors while copying reach the caller.
+  bool DuplicatePage(int afterIndex, int sourceIndex);
   // Reverses the pages first..last in place with last - first moves.
   bool ReversePageRange(int first, int last);
 

@@ -165,6 +165,11 @@ public:
                         const std::string& contents, const host::PDEColourValue& colour, double borderWidth,
                         const host::ASFixedRect& rect, const std::vector<host::ASFixed>& quadPoints);
   bool AppendAnnotation(host::PDAnnot annot);
+  // Adds a new annotation like `annot` (of another page of this document) moved
+  // by (dx, dy): its subtype, flags, colour and date, the contents of a "Text"
+  // annotation, the action (a shallow copy), destination and border of a "Link"; nothing
+  // else. False without a page or when `annot` is not valid.
+  bool CopyAnnotation(host::PDAnnot annot, host::ASFixed dx, host::ASFixed dy);
   bool RemoveAnnotation(int index);
 
 private:

@@ -74,6 +74,7 @@ bool Initialize() {
   SetCommandHandler(Command::kHelp, &ShowHelp);
   SetCommandHandler(Command::kAbout, &ShowAbout);
   SetCommandHandler(Command::kReversePageOrder, [] { RunDeclaredCommand("reverse-pages"); });
+  SetCommandHandler(Command::kDuplicatePages, [] { RunDeclaredCommand("duplicate-pages"); });
   SetCommandHandler(Command::kMovePages, [] { RunDeclaredCommand("move-pages"); });
   SetCommandHandler(Command::kInsertBlankPages, [] { RunDeclaredCommand("insert-blank-pages"); });
   SetCommandHandler(Command::kScaleContent, [] { RunDeclaredCommand("scale-content"); });
