@@ -5,6 +5,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgressBar.h"
+#include "docmodel/AcrobatDoc.h"
 #include "host/HostError.h"
 #include "host/ParamDict.h"
 #include "pdf/BatchHost.h"
@@ -251,6 +252,44 @@ int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& o
   return 0;
 }
 
+// A command that may make a new document runs by itself on `doc`: its own
+// check refuses settings it cannot follow (status 2), and what it makes, the
+// new document or the changed input, is the output.
+int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, OperationSettings& settings,
+                host::PDDoc doc, const std::string& input, const RunOptions& options, std::ostream& err) {
+  CAcrobatDoc source(doc, true);
+  if (const auto problem = operation.directRun->problem(settings, source)) {
+    err << "leaforax: " << input << ": " << *problem << "\n";
+    return 2;
+  }
+  const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
+  // The engine reports to the host's own monitor, which draws on the sink.
+  struct SinkScope {
+    pdf::HeadlessView& view;
+    ~SinkScope() { view.SetProgressSink(nullptr); }
+  } sink{host.View()};
+  host.View().SetProgressSink(progress.get());
+  try {
+    CAcrobatDoc created;
+    const bool done = operation.directRun->run(settings, source, created);
+    if (progress) {
+      progress->End();
+    }
+    if (!done) {
+      err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
+      return 1;
+    }
+    WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 1;
+  }
+  if (!options.quiet) {
+    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 void PrintOperations(std::ostream& out) {
@@ -338,6 +377,9 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   if (const auto problem = GeometryProblem(*host.DocumentOf(doc), *operation, settings)) {
     err << "leaforax: " << inputs[0] << ": " << *problem << "; nothing written\n";
     return 1;
+  }
+  if (operation->directRun != nullptr) {
+    return RunDirectly(host, *operation, settings, doc, inputs[0], options, err);
   }
   if (operation->record == nullptr) {
     settings.WriteToDict(&params);

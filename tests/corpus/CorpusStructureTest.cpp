@@ -58,6 +58,12 @@ const std::vector<StructureCase>& Cases() {
        1,
        [](int old, int) { return old == 0 ? 0 : old + 1; },
        [](int added) { return added == 1 ? 0 : -1; }},
+      // The copies are drawings of the first page: its links stay with it.
+      {"repeat-content",
+       {"RepeatPlacement=0", "StartPage=0", "NumCopies=2", "NumRows=1", "NumCols=2"},
+       1,
+       2,
+       [](int old, int) { return old == 0 ? 0 : old + 2; }},
   };
   return cases;
 }

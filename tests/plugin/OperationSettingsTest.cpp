@@ -370,7 +370,10 @@ TEST(SettingFromText, RefusesWithAMessageNamingKeyAndAcceptedValues) {
       {"MediaSize.Top", "40000", "Setting \"MediaSize.Top\" takes a number from 0 to 32767.99998, not \"40000\""},
       {"Text.FontSize", "4", "Setting \"Text.FontSize\" takes an integer from 5 to 1000, not \"4\""},
       {"scalex", "1", "Unknown setting \"scalex\"; did you mean \"ScaleX\"?"},
-      {"RepeatPlacement", "1", "Unknown setting \"RepeatPlacement\""},
+      // Given on the command line only, where Repeat Page Content puts its pages.
+      {"RepeatPlacement", "4",
+       "Setting \"RepeatPlacement\" takes an integer from 0 to 3 (0 after the source page, 1 after the last page, 2 "
+       "before the first page, 3 a new document), not \"4\""},
       {"MediaSize", "1",
        "Unknown setting \"MediaSize\"; it is a group, set its keys: MediaSize.Left, MediaSize.Right, MediaSize.Top, "
        "MediaSize.Bottom"},
@@ -427,9 +430,11 @@ TEST(SettingsDict, IsCheckedLikeTextWithTheKeyAtFault) {
 TEST(SettingFromText, ListingCoversEveryStoredKeyWithItsDefault) {
   const std::vector<SettingKeyInfo> keys = ListSettingKeys();
   std::vector<std::string> listed;
+  std::vector<std::string> textOnly;
   for (const SettingKeyInfo& info : keys) {
-    listed.push_back(info.key);
+    (info.textOnly ? textOnly : listed).push_back(info.key);
   }
+  EXPECT_EQ(textOnly, std::vector<std::string>{"RepeatPlacement"}) << "the one key no dictionary holds";
   std::vector<std::string> stored;
   for (const auto& [key, entry] : Leaves(OperationSettings())) {
     stored.push_back(key);

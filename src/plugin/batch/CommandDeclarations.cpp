@@ -6,6 +6,7 @@
 #include "dialogs/DlgDuplicatePages.h"
 #include "dialogs/DlgInsertBlankPages.h"
 #include "dialogs/DlgMovePages.h"
+#include "dialogs/DlgRepeatPage.h"
 #include "dialogs/DlgResizePages.h"
 #include "dialogs/DlgReversePageOrder.h"
 #include "dialogs/DlgRotateContent.h"
@@ -16,6 +17,7 @@
 #include "ops/structure/DuplicatePages.h"
 #include "ops/structure/InsertBlankPages.h"
 #include "ops/structure/MovePages.h"
+#include "ops/structure/RepeatPage.h"
 #include "ops/structure/ReversePageOrder.h"
 #include "ops/transform/AddWhiteMargins.h"
 #include "ops/transform/ChangePageSize.h"
@@ -33,6 +35,9 @@ std::vector<std::string> RangeKeys(std::initializer_list<std::string> more) {
   keys.insert(keys.end(), more);
   return keys;
 }
+
+// Repeat Page Content's result may be a new document, which the command line writes out.
+constexpr DirectRun kRepeatPageRun{&RepeatSettingsProblem, &RepeatPageKeepingNewDocument};
 
 }  // namespace
 
@@ -140,6 +145,44 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        {"PageSubset"},
        &RemoveGuidesFromAllPages,
        nullptr},
+      // Its menu command has a flow of its own (RunRepeatPageCommand): the
+      // source page is the one shown, and the view follows the new pages.
+      {"repeat-content",
+       "KRVO_LeaforaRepeatCommand",
+       "Repeat Page Content",
+       "Repeat Page Content",
+       "Make NumCopies pages that each show page StartPage NumRows x NumCols times at ScaleX, placed after it "
+       "(RepeatPlacement=0), at the end (1), at the front (2) or, by default, as a new document written as the output "
+       "(3).",
+       "Repeat",
+       {"StartPage",
+        "NumCopies",
+        "RepeatPlacement",
+        "NumRows",
+        "NumCols",
+        "ScaleX",
+        "RowOffsetX",
+        "RowOffsetY",
+        "WhiteEdges.Left",
+        "WhiteEdges.Right",
+        "WhiteEdges.Top",
+        "WhiteEdges.Bottom",
+        "AddCropMarks",
+        "AutoComputePageSize",
+        "Paper",
+        "MediaSize.Left",
+        "MediaSize.Right",
+        "MediaSize.Top",
+        "MediaSize.Bottom",
+        "MediaRotation"},
+       &RepeatPageContent,
+       &EditSettingsInDialog<CDlgRepeatPage>,
+       true,
+       true,
+       false,
+       "Invalid input parameter used. Operation did not complete succesefully.",
+       nullptr,
+       &kRepeatPageRun},
   };
   return declarations;
 }

@@ -41,6 +41,20 @@ struct SettingsRecordForm {
   std::optional<std::string> (*selectionProblem)(const host::ParamDict& params, std::optional<int> pageCount);
 };
 
+class CAcrobatDoc;
+
+// How the command line runs a command whose result may be a new document: by
+// itself rather than as a batch step, whose parameters cannot say where the
+// result goes.
+struct DirectRun {
+  // The settings checked against the document before anything runs: the
+  // message that refuses them, or nothing.
+  std::optional<std::string> (*problem)(const OperationSettings& settings, const CAcrobatDoc& doc);
+  // The engine; a document it makes is handed back in `created` (left empty
+  // otherwise) instead of being opened in a window.
+  bool (*run)(OperationSettings& settings, CAcrobatDoc& doc, CAcrobatDoc& created);
+};
+
 struct CommandDeclaration {
   const char* runName;            // kebab-case, as typed after `leaforax run`
   const char* batchName;          // the registered batch command
@@ -61,6 +75,8 @@ struct CommandDeclaration {
   std::optional<std::string> (*settingsProblem)(const OperationSettings& settings, int pageCount) = nullptr;
   // The command's own record; null for an OperationSettings record (engine and editor).
   const SettingsRecordForm* record = nullptr;
+  // Set for a command the command line runs directly.
+  const DirectRun* directRun = nullptr;
 };
 
 // In the order of the batch catalogue.

@@ -130,6 +130,17 @@ public:
   // This page's content and resources become a copy of `source`'s; its boxes,
   // rotation and annotations stay. False when `ConvertContentOf` gives none.
   bool CopyContentFrom(CAcrobatPage& source);
+  // Draws `source` as it is displayed (its default matrix first), mapped by
+  // `placement` and clipped to `clip`, above this page's content. False when
+  // either wrapper is empty or the form cannot be made or inserted.
+  bool PlacePageAsForm(CAcrobatPage& source, const host::FixedMatrix& placement, const host::ASFixedRect& clip);
+  // Draws `rows` x `columns` copies of `source` as displayed, scaled by `scale`,
+  // the first at (x0, y0) of this page as displayed and the others `gapX` and
+  // `gapY` points apart, each clipped to its cell; with `cropMarks`, marks of
+  // `markLength` points start 9 points outside the grid at every cell edge.
+  // The source is converted once; every copy draws that one form.
+  bool TilePageAsForms(CAcrobatPage& source, double scale, double x0, double y0, double gapX, double gapY, int rows,
+                       int columns, bool cropMarks, double markLength);
 
   // Drawn marks, added above the existing content. False only without a page;
   // host errors while drawing reach the caller.

@@ -1,36 +1,10 @@
 #include "docmodel/AcrobatPage.h"
+#include "docmodel/ContentEdit.h"
 #include "docmodel/CreatedElements.h"
 #include "docmodel/PathObjects.h"
 #include "shell/HostBinding.h"
 
 #include <memory>
-
-namespace {
-
-// Keeps the page's content acquired for one drawing and releases it on every
-// path out; Commit writes it.
-class ContentEdit {
-public:
-  explicit ContentEdit(CAcrobatPage& page) : page_(page), acquired_(page.AcquireContent()) {}
-  ~ContentEdit() {
-    if (acquired_) {
-      page_.ReleaseContent();
-    }
-  }
-  ContentEdit(const ContentEdit&) = delete;
-  ContentEdit& operator=(const ContentEdit&) = delete;
-  bool Acquired() const { return acquired_; }
-  bool Commit() {
-    acquired_ = false;
-    return page_.CommitContent();
-  }
-
-private:
-  CAcrobatPage& page_;
-  bool acquired_;
-};
-
-}  // namespace
 
 bool CAcrobatPage::AddPath(CPathObject& path) {
   if (page_ == nullptr) {

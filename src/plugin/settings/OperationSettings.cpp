@@ -474,6 +474,7 @@ struct KeySpec {
   double high = 0;
   std::string choices;  // meanings of the codes, when the field is a code
   bool lowExcluded = false;
+  bool textOnly = false;  // no dictionary holds it: settings files and sequence steps cannot give it
 };
 
 constexpr double kIntLow = std::numeric_limits<std::int32_t>::min();
@@ -614,6 +615,9 @@ const std::vector<KeySpec>& KeySpecs() {
     AddBool(v, "AutoComputePageSize", Field(&S::AutoComputePageSize));
     AddBool(v, "AddCropMarks", Field(&S::AddCropMarks));
     AddInt(v, "Units", Field(&S::Units), 0, 3, "0 mm, 1 cm, 2 in, 3 pt");
+    v.push_back({"RepeatPlacement", Kind::kInt, Field(&S::RepeatPlacement), 0, 3,
+                 "0 after the source page, 1 after the last page, 2 before the first page, 3 a new document", false,
+                 true});
     return v;
   }();
   return specs;
@@ -825,6 +829,9 @@ std::optional<std::string> DictProblem(const host::ParamDict& dict, const std::s
     if (spec == nullptr) {
       return UnknownKeyMessage(key);
     }
+    if (spec->textOnly) {
+      return "Setting \"" + key + "\" is not read from settings files or sequence steps; give it on the command line";
+    }
     if (!Admits(*spec, entry)) {
       return "Setting \"" + key + "\" takes " + Accepted(*spec) + ", not " + ValueText(entry);
     }
@@ -898,7 +905,7 @@ std::vector<SettingKeyInfo> ListSettingKeys() {
   OperationSettings fresh;
   std::vector<SettingKeyInfo> keys;
   for (const KeySpec& spec : KeySpecs()) {
-    keys.push_back({spec.key, TypeName(spec.kind), CurrentText(spec, fresh), Accepted(spec)});
+    keys.push_back({spec.key, TypeName(spec.kind), CurrentText(spec, fresh), Accepted(spec), spec.textOnly});
   }
   return keys;
 }

@@ -182,18 +182,22 @@ std::optional<bool> ParseSettingBool(std::string_view text);
 std::optional<double> ParseSettingNumber(std::string_view text, bool integer);
 
 // Checks a dictionary given for a record (a settings file, a batch step's
-// parameters) as SetSettingFromText checks text: every key known, of its type
-// (an integer also serves where a number is taken) and in its range. Returns
+// parameters) as SetSettingFromText checks text: every key known, one that a
+// dictionary holds, of its type (an integer also serves where a number is
+// taken) and in its range. Returns
 // the first problem, named by its dotted key, or nothing.
 std::optional<std::string> SettingsDictProblem(const host::ParamDict& dict);
 
 // One settable key: its dotted name, type ("bool", "integer", "number",
-// "text"), the value of a new record as text, and what it accepts.
+// "text"), the value of a new record as text, what it accepts, and whether it
+// is given as text only (no dictionary holds it: RepeatPlacement).
 struct SettingKeyInfo {
   std::string key;
   std::string type;
   std::string defaultValue;
   std::string accepted;
+  bool textOnly = false;
 };
-// Every settable key, in dictionary write order (nested keys after their parent's place).
+// Every settable key, in dictionary write order (nested keys after their
+// parent's place), then the keys given as text only.
 std::vector<SettingKeyInfo> ListSettingKeys();

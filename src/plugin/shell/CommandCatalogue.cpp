@@ -9,6 +9,7 @@
 
 #include <array>
 #include <deque>
+#include <filesystem>
 #include <string_view>
 
 namespace plugin {
@@ -86,24 +87,20 @@ const Entry* NewEntry(Command command, bool always) {
   return &EntryStore().emplace_back(Entry{command, always});
 }
 
-// The host's wait cursor for the life of the object: it comes back even when
-// an engine lets an error through.
-class WaitCursor {
-public:
-  WaitCursor() { AcroView().SetWaitCursor(true); }
-  ~WaitCursor() {
-    host::Guarded(
-        [] {
-          AcroView().SetWaitCursor(false);
-          return true;
-        },
-        false);
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
+
+WaitCursor::WaitCursor() {
+  AcroView().SetWaitCursor(true);
+}
+
+WaitCursor::~WaitCursor() {
+  host::Guarded(
+      [] {
+        AcroView().SetWaitCursor(false);
+        return true;
+      },
+      false);
+}
 
 void SetCommandHandler(Command command, CommandHandler handler) {
   Handlers()[static_cast<std::size_t>(command)] = handler;
@@ -203,6 +200,10 @@ void RotateCurrentPage(bool left) {
 
 void ShowHelp() {
   AcroView().ShowHelpFile(TheApp().HelpFilePath());
+}
+
+void ShowHelpTopic(std::string_view topic) {
+  AcroView().ShowHelpFile((std::filesystem::path(TheApp().HelpFilePath()).parent_path() / topic).string());
 }
 
 void BuildMenu() {

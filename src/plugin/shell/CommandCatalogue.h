@@ -77,10 +77,22 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
 // Runs `engine` on the active document under the wait cursor; its result.
 bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine);
 
+// The host's wait cursor for the life of the object: it comes back even when
+// an engine lets an error through.
+class WaitCursor {
+public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // Turns the page the active window shows a quarter left or right.
 void RotateCurrentPage(bool left);
 // Opens the plug-in's help.
 void ShowHelp();
+// Opens one page of the help, a file beside the help's first page.
+void ShowHelpTopic(std::string_view topic);
 
 // Initialisation: the menu (when the host has "Extensions"), the toolbar, and
 // the help and about entries (when the host has those menus).

@@ -9,6 +9,7 @@
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
+#include "shell/RepeatPageCommand.h"
 
 #include <algorithm>
 #include <string>
@@ -85,6 +86,7 @@ bool Initialize() {
   SetCommandHandler(Command::kAddWhiteMargins, [] { RunDeclaredCommand("add-white-margins"); });
   SetCommandHandler(Command::kAddGuides, [] { RunDeclaredCommand("add-guides"); });
   SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
+  SetCommandHandler(Command::kRepeatContent, &RunRepeatPageCommand);
   host::Guarded(
       [] {
         BuildMenu();
