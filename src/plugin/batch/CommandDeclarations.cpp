@@ -182,6 +182,7 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        false,
        "Invalid input parameter used. Operation did not complete succesefully.",
        nullptr,
+       nullptr,
        &kRepeatPageRun},
   };
   return declarations;
