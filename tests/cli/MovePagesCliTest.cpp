@@ -1,13 +1,12 @@
 // leaforax run move-pages: a range moved behind a page, and a destination
 // inside the range refused before anything is written.
 
-#include "fixtures/FixtureBuilder.h"
 #include "support/CliRun.h"
+#include "support/NumberedPages.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
 
 #include <filesystem>
 #include <sstream>
@@ -24,12 +23,8 @@ protected:
     ASSERT_NE(session_.plugin, nullptr) << session_.whyNot;
     dir_ = testing_support::TestOutputDir(std::string("cli-move-") +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fixtures::Document doc;
-    for (int p = 1; p <= 6; ++p) {
-      doc.AddPage({0, 0, 100.0 + p, 400}).Content("0 0 10 10 re f");
-    }
     input_ = dir_ / "in.pdf";
-    doc.Write(input_);
+    testing_support::WriteNumberedPages(input_, 6);
   }
 
   int Run(std::vector<std::string> arguments, const fs::path& output) {
@@ -37,16 +32,7 @@ protected:
     return testing_support::RunCli(session_, "move-pages", std::move(arguments), output, err_);
   }
 
-  // The one-based numbers the pages had in the input, in the written order.
-  static std::vector<int> Order(const fs::path& file) {
-    QPDF qpdf;
-    qpdf.processFile(file.c_str());
-    std::vector<int> order;
-    for (QPDFObjectHandle page : qpdf.getAllPages()) {
-      order.push_back(static_cast<int>(page.getKey("/MediaBox").getArrayItem(2).getNumericValue()) - 100);
-    }
-    return order;
-  }
+  static std::vector<int> Order(const fs::path& file) { return testing_support::NumberedPageOrder(file); }
 
   testing_support::PluginSession session_;
   fs::path dir_;

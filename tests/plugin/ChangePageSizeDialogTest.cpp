@@ -97,11 +97,7 @@ private slots:
     QCOMPARE(dialog.findChild<QLabel*>("informationText")->text(),
              QString("This dialog allows you to change page size of the selected pages. Page content can be resized "
                      "proportionally to new page size."));
-    QStringList groups;
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-      groups << group->title();
-    }
-    QCOMPARE(groups, (QStringList{"Information", "Parameters", "Processing Page Range"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Parameters", "Processing Page Range"}));
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) {
       if (label->objectName() != "informationText") {

@@ -213,11 +213,7 @@ private slots:
              QString("This dialog allows you to enlarge or reduce size of the page content. Some page content can be "
                      "moved outside of the viewable page area as the result of this operation. Media size is not "
                      "affected by this operation."));
-    QStringList groups;
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-      groups << group->title();
-    }
-    QCOMPARE(groups, (QStringList{"Information", "Parameters", "Processing Page Range"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Parameters", "Processing Page Range"}));
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) {
       if (label->objectName() != "informationText") {

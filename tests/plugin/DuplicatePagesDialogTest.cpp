@@ -47,17 +47,6 @@ OperationSettings DuplicateSettings() {
   return settings;
 }
 
-// Presses OK and answers the message box that comes up; its text.
-QString PressOkForMessage(QDialog& dialog) {
-  QString shown;
-  WhenModal<QMessageBox>([&](QMessageBox& box) {
-    shown = box.text();
-    Click(box.button(QMessageBox::Ok));
-  });
-  Click(Button(dialog, QDialogButtonBox::Ok));
-  return shown;
-}
-
 }  // namespace
 
 class DuplicatePagesDialogTest : public QObject {
@@ -77,11 +66,7 @@ private slots:
   void showsTheRecord() {
     CDlgDuplicatePages dialog(DuplicateSettings(), true);
     QCOMPARE(dialog.windowTitle(), QString("Duplicate Pages"));
-    QStringList frames;
-    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
-      frames << box->title();
-    }
-    QCOMPARE(frames, (QStringList{"Information", "Parameters", "Processing Page Range"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Parameters", "Processing Page Range"}));
     QCOMPARE(dialog.findChild<QSpinBox*>("count")->value(), 4);
     auto* method = dialog.findChild<QComboBox*>("method");
     QCOMPARE(Items(*method), (QStringList{"Carbon Copy Duplication", "Page Range Duplication"}));

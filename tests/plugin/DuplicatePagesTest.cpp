@@ -6,6 +6,7 @@
 #include "fixtures/FixtureBuilder.h"
 #include "ops/structure/DuplicatePages.h"
 #include "settings/PageSelection.h"
+#include "support/NumberedPages.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
 #include "support/TestPaths.h"
@@ -29,30 +30,14 @@ protected:
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
-  // `count` pages told apart by their widths: page p (one-based) is 100 + p wide.
   void OpenNumberedPages(int count) {
-    fixtures::Document doc;
-    for (int p = 1; p <= count; ++p) {
-      doc.AddPage({0, 0, 100.0 + p, 400}).Content("0 0 10 10 re f");
-    }
     const fs::path path = dir_ / ("in-" + std::to_string(++files_) + ".pdf");
-    doc.Write(path);
+    testing_support::WriteNumberedPages(path, count);
     doc_.Close();
     ASSERT_TRUE(doc_.OpenFile(path.string()));
   }
 
-  // The one-based numbers of the sources, in page order.
-  std::vector<int> Order() {
-    std::vector<int> order;
-    for (int i = 0; i < doc_.GetPageCount(); ++i) {
-      CAcrobatPage page;
-      EXPECT_TRUE(doc_.AcquirePage(page, i));
-      host::ASFixedRect media;
-      EXPECT_TRUE(page.GetMediaBox(media));
-      order.push_back(static_cast<int>(host::FixedToDouble(media.right)) - 100);
-    }
-    return order;
-  }
+  std::vector<int> Order() { return testing_support::NumberedPageOrder(doc_); }
 
   fs::path Save(const std::string& name) {
     const fs::path path = dir_ / name;

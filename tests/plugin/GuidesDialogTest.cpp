@@ -176,11 +176,7 @@ private slots:
     QCOMPARE(dialog.findChild<QLabel*>("informationText")->text(),
              QString::fromUtf8("This operation adds persistent guides to pages. Guides are added as line annotations. "
                                "Use \u201cRemove Guides\u201d menu to remove guides created by this operation."));
-    QStringList groups;
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-      groups << group->title();
-    }
-    QCOMPARE(groups, (QStringList{"Information", "Margin Controls", "Processing Page Range"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Margin Controls", "Processing Page Range"}));
     QStringList labels;
     for (auto* label : dialog.findChildren<QLabel*>()) {
       if (label->objectName() != "informationText") {

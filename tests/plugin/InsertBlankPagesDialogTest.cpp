@@ -48,17 +48,6 @@ OperationSettings StampSettings() {
   return settings;
 }
 
-// Presses OK and answers the message box that comes up; its text.
-QString PressOkForMessage(QDialog& dialog) {
-  QString shown;
-  WhenModal<QMessageBox>([&](QMessageBox& box) {
-    shown = box.text();
-    Click(box.button(QMessageBox::Ok));
-  });
-  Click(Button(dialog, QDialogButtonBox::Ok));
-  return shown;
-}
-
 }  // namespace
 
 class InsertBlankPagesDialogTest : public QObject {
@@ -78,11 +67,7 @@ private slots:
   void showsTheRecord() {
     CDlgInsertBlankPages dialog(StampSettings(), true);
     QCOMPARE(dialog.windowTitle(), QString("Insert Blank Pages"));
-    QStringList frames;
-    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
-      frames << box->title();
-    }
-    QCOMPARE(frames, (QStringList{"Information", "Parameters", "Add Text ", "Where To Insert"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Parameters", "Add Text ", "Where To Insert"}));
     auto* count = dialog.findChild<QSpinBox*>("count");
     QCOMPARE(count->value(), 3);
     QCOMPARE(count->maximum(), 100000);

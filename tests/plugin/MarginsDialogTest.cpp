@@ -53,14 +53,6 @@ void Retype(QWidget& dialog, const char* name, const QString& text) {
   QTest::keyClicks(line, text);
 }
 
-QStringList Titles(QWidget& dialog) {
-  QStringList titles;
-  for (auto* group : dialog.findChildren<QGroupBox*>()) {
-    titles << group->title();
-  }
-  return titles;
-}
-
 QStringList Labels(QWidget& dialog) {
   QStringList labels;
   for (auto* label : dialog.findChildren<QLabel*>()) {
@@ -123,7 +115,7 @@ private slots:
     QCOMPARE(dialog.findChild<QLabel*>("informationText")->text(),
              QString("This dialog allows you to scale page content to fit the margins. Content is proportionally "
                      "scaled the best way and aligned to fit the desired margins. "));
-    QCOMPARE(Titles(dialog), (QStringList{"Information", "Margins Controls", "Processing Page Range", "Presets"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Margins Controls", "Processing Page Range", "Presets"}));
     QCOMPARE(Labels(dialog), (QStringList{"Top:", "Bottom:", "Left:", "Right:", "Units:", "Align page content to:",
                                           " to:", "Subset:", "Select settings:"}));
     QCOMPARE(dialog.findChild<QCheckBox*>("constrainMargins")->text(), QString("Constrain margin sizes"));
@@ -277,7 +269,7 @@ private slots:
     QCOMPARE(dialog.findChild<QLabel*>("informationText")->text(),
              QString("This operation adds white margins to pages. White margins will cover all existing page content "
                      "except annotations. Cropping box will be set to the media size."));
-    QCOMPARE(Titles(dialog), (QStringList{"Information", "Margin Controls", "Processing Page Range"}));
+    QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Margin Controls", "Processing Page Range"}));
     QCOMPARE(Labels(dialog), (QStringList{"Top:", "Bottom:", "Left:", "Right:", "Units:", " to:", "Subset:"}));
     QCOMPARE(dialog.findChild<QPushButton*>("setToZero")->text(), QString("Set To Zero"));
     auto* useCropBox = dialog.findChild<QCheckBox*>("useCropBoxForMargins");

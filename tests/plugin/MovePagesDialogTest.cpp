@@ -73,11 +73,7 @@ private slots:
       QCOMPARE(dialog.findChild<QLabel*>("informationText")->text(),
                QString("This dialog allows you to move pages within the document. Please select pages that need to "
                        "be moved and destination location."));
-      QStringList groups;
-      for (auto* group : dialog.findChildren<QGroupBox*>()) {
-        groups << group->title();
-      }
-      QCOMPARE(groups, (QStringList{"Information", "Pages To Move", "Where To Move"}));
+      QCOMPARE(GroupTitles(dialog), (QStringList{"Information", "Pages To Move", "Where To Move"}));
       QCOMPARE(dialog.findChild<QRadioButton*>("beforeFirstPage")->text(),
                QString("Before first page of the document"));
       QCOMPARE(dialog.findChild<QRadioButton*>("afterLastPage")->text(), QString("After last page of the document"));

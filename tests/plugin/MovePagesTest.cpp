@@ -4,9 +4,9 @@
 
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
-#include "fixtures/FixtureBuilder.h"
 #include "ops/structure/MovePages.h"
 #include "settings/PageSelection.h"
+#include "support/NumberedPages.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
@@ -26,30 +26,14 @@ protected:
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
-  // Ten pages, told apart by their widths: page p (one-based) is 100 + p wide.
   void OpenTenPages() {
-    fixtures::Document doc;
-    for (int p = 1; p <= 10; ++p) {
-      doc.AddPage({0, 0, 100.0 + p, 400}).Content("0 0 10 10 re f");
-    }
     const auto path = dir_ / ("in-" + std::to_string(++files_) + ".pdf");
-    doc.Write(path);
+    testing_support::WriteNumberedPages(path, 10);
     doc_.Close();
     ASSERT_TRUE(doc_.OpenFile(path.string()));
   }
 
-  // The one-based numbers the pages had before, in their order now.
-  std::vector<int> Order() {
-    std::vector<int> order;
-    for (int i = 0; i < doc_.GetPageCount(); ++i) {
-      CAcrobatPage page;
-      EXPECT_TRUE(doc_.AcquirePage(page, i));
-      host::ASFixedRect media;
-      EXPECT_TRUE(page.GetMediaBox(media));
-      order.push_back(static_cast<int>(host::FixedToDouble(media.right)) - 100);
-    }
-    return order;
-  }
+  std::vector<int> Order() { return testing_support::NumberedPageOrder(doc_); }
 
   testing_support::PluginSession session_;
   std::filesystem::path dir_;
@@ -103,13 +87,9 @@ TEST_F(MovePages, PagesLandBehindTheDestinationInTheirOrder) {
 
 // A large move reaches its place with one move per page, in order.
 TEST_F(MovePages, ThousandsOfPagesMoveInOrder) {
-  fixtures::Document doc;
   constexpr int kPages = 3000;
-  for (int p = 1; p <= kPages; ++p) {
-    doc.AddPage({0, 0, 100.0 + p, 400});
-  }
   const auto path = dir_ / "large.pdf";
-  doc.Write(path);
+  testing_support::WriteNumberedPages(path, kPages);
   ASSERT_TRUE(doc_.OpenFile(path.string()));
   OperationSettings settings;
   settings.StartPage = 1000;

@@ -42,17 +42,6 @@ void Retype(QWidget* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
-// Presses OK and answers the message box that comes up; its text.
-QString PressOkForMessage(QDialog& dialog) {
-  QString shown;
-  WhenModal<QMessageBox>([&](QMessageBox& box) {
-    shown = box.text();
-    Click(box.button(QMessageBox::Ok));
-  });
-  Click(Button(dialog, QDialogButtonBox::Ok));
-  return shown;
-}
-
 // Two rows of three copies at 30 %, 10 points apart, inside 20-point margins.
 OperationSettings GridSettings() {
   OperationSettings settings;

@@ -54,10 +54,7 @@ void Choose(QWidget& dialog, const char* list, const QString& text) {
 
 // Group titles, then every label but the information text, in creation order.
 QStringList Texts(QWidget& dialog) {
-  QStringList texts;
-  for (auto* group : dialog.findChildren<QGroupBox*>()) {
-    texts << group->title();
-  }
+  QStringList texts = GroupTitles(dialog);
   for (auto* label : dialog.findChildren<QLabel*>()) {
     if (label->objectName() != "informationText") {
       texts << label->text();

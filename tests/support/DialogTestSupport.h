@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -68,6 +71,26 @@ inline QList<int> Values(const QComboBox& list) {
     values << list.itemData(i).toInt();
   }
   return values;
+}
+
+// The titles of the dialog's group frames, in creation order.
+inline QStringList GroupTitles(const QWidget& dialog) {
+  QStringList titles;
+  for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+    titles << group->title();
+  }
+  return titles;
+}
+
+// Presses OK and answers the message box that comes up; its text.
+inline QString PressOkForMessage(QDialog& dialog) {
+  QString shown;
+  WhenModal<QMessageBox>([&](QMessageBox& box) {
+    shown = box.text();
+    Click(box.button(QMessageBox::Ok));
+  });
+  Click(Button(dialog, QDialogButtonBox::Ok));
+  return shown;
 }
 
 inline OperationSettings RangeSettings(int selection, int start, int last) {
