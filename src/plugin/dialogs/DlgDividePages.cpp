@@ -346,12 +346,15 @@ void CDlgDividePages::DefineCustomPages() {
 void CDlgDividePages::Load() {
   const QString path =
       QFileDialog::getOpenFileName(this, QStringLiteral("Load Divide Pages Settings"), {}, QString(kFileFilter));
-  if (path.isEmpty()) {
-    return;
+  if (!path.isEmpty()) {
+    LoadFile(path.toStdString());
   }
+}
+
+void CDlgDividePages::LoadFile(const std::string& path) {
   // A file that is not one of ours leaves the record as it was.
   DivideSettings loaded = settings_;
-  switch (ReadDivideSettingsFile(path.toStdString(), loaded)) {
+  switch (ReadDivideSettingsFile(path, loaded)) {
     case DivideFileResult::kUnreadable:
       plugin::AcroView().Alert("Invalid file format. Can't read settings from file.");
       return;

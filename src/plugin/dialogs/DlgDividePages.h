@@ -33,6 +33,8 @@ public:
   int exec() override;
   // Stays open on page numbers outside the document.
   void accept() override;
+  // What "Load..." does with the file the user chose.
+  void LoadFile(const std::string& path);
 
 private:
   // Shows the record in the controls.
