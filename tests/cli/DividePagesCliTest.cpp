@@ -174,6 +174,14 @@ TEST_F(DividePagesCli, BadSettingsAndBadFilesAreRefusedAndNothingWritten) {
        {},
        write("count.apd", "{\"DividePageSettings\": {\"NumOutputPages\": 2000000000}}"),
        "NumOutputPages"},
+      {"a region outside the page it was drawn on",
+       {},
+       write("outside.apd",
+             "{\"DividePageSettings\": {\"InputPageSize\": {\"Left\": 0, \"Right\": 612, \"Top\": "
+             "792, \"Bottom\": 0}, \"InputPageRotation\": 90, \"PageDivisionMode\": 1, "
+             "\"NumOutputPages\": 1, \"InputPageSize0\": {\"Left\": 0, \"Right\": 700, \"Top\": "
+             "700, \"Bottom\": 0}}}"),
+       "reaches outside the input page, (0, 0)-(792, 612)"},
       {"no such file", {}, (dir_ / "missing.apd").string(), "missing.apd"},
   };
   for (const Case& c : cases) {

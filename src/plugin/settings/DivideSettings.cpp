@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <sstream>
 
 using host::ParamDict;
 
@@ -364,6 +365,37 @@ std::optional<std::string> EntryProblem(const std::string& key, const ParamDict:
 
 // The regions the parameters give must be exactly the NumOutputPages they
 // name, each a rectangle with all four sides and some area.
+// A region beyond the sample page it was measured on would give pages that
+// show little or nothing of it. Without a sample page there is nothing to
+// measure against.
+std::optional<std::string> RegionOutsidePage(const ParamDict& params, const std::string& key,
+                                             const host::ASFixedRect& region) {
+  const host::ASFixedRect input = ReadRect(params, "InputPageSize");
+  double width = std::abs(host::FixedToDouble(input.right) - host::FixedToDouble(input.left));
+  double height = std::abs(host::FixedToDouble(input.top) - host::FixedToDouble(input.bottom));
+  const std::int32_t rotation = ReadInt(params, "InputPageRotation", 0);
+  if (rotation == 90 || rotation == 270) {
+    std::swap(width, height);
+  }
+  if (width < 1 || height < 1) {
+    return std::nullopt;
+  }
+  // Half a point for values rounded to the dialog's units.
+  constexpr double kSlack = 0.5;
+  const double left = std::min(host::FixedToDouble(region.left), host::FixedToDouble(region.right));
+  const double right = std::max(host::FixedToDouble(region.left), host::FixedToDouble(region.right));
+  const double bottom = std::min(host::FixedToDouble(region.bottom), host::FixedToDouble(region.top));
+  const double top = std::max(host::FixedToDouble(region.bottom), host::FixedToDouble(region.top));
+  if (left >= -kSlack && bottom >= -kSlack && right <= width + kSlack && top <= height + kSlack) {
+    return std::nullopt;
+  }
+  std::ostringstream message;
+  message << "Region " << key << " (" << left << ", " << bottom << ")-(" << right << ", " << top
+          << ") reaches outside the input page, (0, 0)-(" << width << ", " << height
+          << ") in points as the page is displayed";
+  return message.str();
+}
+
 std::optional<std::string> RegionProblem(const ParamDict& params) {
   const int count = params.GetInt("NumOutputPages").value_or(0);
   for (const std::string& key : params.Keys()) {
@@ -384,6 +416,9 @@ std::optional<std::string> RegionProblem(const ParamDict& params) {
     const host::ASFixedRect rect = ReadRect(params, key);
     if (IsRectEmpty(rect)) {
       return "Region " + key + " has no area: Left must be below Right and Bottom below Top";
+    }
+    if (auto outside = RegionOutsidePage(params, key, rect)) {
+      return outside;
     }
   }
   if (params.GetInt("PageDivisionMode").value_or(DivideSettings::kAutomatic) == DivideSettings::kCustom && count == 0) {
