@@ -5,6 +5,7 @@
 #include "fixtures/FixtureBuilder.h"
 #include "support/CliRun.h"
 #include "support/PluginSession.h"
+#include "support/RenderCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(RepeatContentCli, NewDocumentIsTheOutputAndTheInputStays) {
   const fs::path out = dir_ / "grid.pdf";
   ASSERT_EQ(Run({"StartPage=1", "NumCopies=2", "NumRows=3", "NumCols=4", "ScaleX=0.5", "RowOffsetX=6", "RowOffsetY=4",
                  "WhiteEdges.Left=20", "WhiteEdges.Right=20", "WhiteEdges.Top=30", "WhiteEdges.Bottom=30",
-                 "RepeatPlacement=3"},
+                 "RepeatPlacement=3", "AddCropMarks=true"},
                 out),
             0)
       << err_.str();
@@ -81,6 +82,38 @@ TEST_F(RepeatContentCli, NewDocumentIsTheOutputAndTheInputStays) {
     EXPECT_NEAR(width, 262, 0.001);
     EXPECT_NEAR(height, 368, 0.001);
   }
+  // At 144 dpi: every cell's blue square where its cell puts it, and crop marks
+  // in the margins along the grid's edges only.
+  const testing_support::Image page = testing_support::RenderPage(out, 0, 144);
+  const auto pixel = [&](double x, double y) {
+    return page.At(static_cast<int>(2 * x), static_cast<int>(2 * (368 - y)));
+  };
+  const auto darkNear = [&](double x, double y) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      for (int dy = -2; dy <= 2; ++dy) {
+        const std::uint32_t p = page.At(static_cast<int>(2 * x) + dx, static_cast<int>(2 * (368 - y)) + dy);
+        if ((p & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && ((p >> 16) & 0xFF) < 96) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(pixel(37.5 + 57 * column, 47.5 + 104 * row) & 0xFFFFFF, 0x0000FFu) << row << ", " << column;
+    }
+  }
+  for (const double x : {20.0, 71.0, 77.0, 128.0, 134.0, 185.0, 191.0, 242.0}) {
+    EXPECT_TRUE(darkNear(x, 355)) << "top mark at " << x;
+    EXPECT_TRUE(darkNear(x, 10)) << "bottom mark at " << x;
+  }
+  for (const double y : {30.0, 130.0, 134.0, 234.0, 238.0, 338.0}) {
+    EXPECT_TRUE(darkNear(5, y)) << "left mark at " << y;
+    EXPECT_TRUE(darkNear(257, y)) << "right mark at " << y;
+  }
+  EXPECT_FALSE(darkNear(50, 355));
+  EXPECT_FALSE(darkNear(5, 80));
   EXPECT_EQ(Bytes(input_), before);
   // A new record puts the pages into a new document too.
   ASSERT_EQ(Run({}, dir_ / "default.pdf"), 0) << err_.str();

@@ -1,16 +1,22 @@
 // Page structure commands on every corpus file, from the command line: after
-// the pages are moved or blank pages inserted, outlines, named destinations,
-// links and form fields still lead to the same pages, the file is no worse
-// for qpdf --check, and the page count is what the command promised.
+// the pages are moved, inserted, duplicated, divided or repeated, outlines,
+// named destinations, links and form fields still lead to the same pages, the
+// file is no worse for qpdf --check, the page count is what the command
+// promised, and copies and halves draw what the page they came from drew.
 
 #include "pdf/EngineTestSupport.h"
 #include "support/CliRun.h"
 #include "support/PageTargets.h"
 #include "support/PluginSession.h"
+#include "support/RenderCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -22,6 +28,78 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Annotations are left out of the drawings compared: copies and new pages
+// take only some of them, which the link checks above judge.
+fs::path FirstPagesWithoutAnnotations(const fs::path& pdf, const fs::path& copy) {
+  QPDF qpdf;
+  qpdf.processFile(pdf.c_str());
+  const std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
+  bool removed = false;
+  for (std::size_t i = 0; i < std::min<std::size_t>(pages.size(), 2); ++i) {
+    QPDFObjectHandle page = pages[i];
+    if (page.hasKey("/Annots")) {
+      page.removeKey("/Annots");
+      removed = true;
+    }
+  }
+  if (!removed) {
+    return pdf;
+  }
+  QPDFWriter writer(qpdf, copy.c_str());
+  writer.write();
+  return copy;
+}
+
+testing_support::Image Crop(const testing_support::Image& image, int left, int top, int width, int height) {
+  testing_support::Image part;
+  part.width = width;
+  part.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      part.pixels.push_back(image.At(left + x, top + y));
+    }
+  }
+  return part;
+}
+
+// The first two pages of `out` against the first page of `in`: the same page
+// (a copy behind it), or its two halves in reading order.
+void FirstPageDrawnAgain(const fs::path& in, const fs::path& out, bool halves, const std::string& name) {
+  const fs::path dir = out.parent_path();
+  const testing_support::PdfRenderer original(FirstPagesWithoutAnnotations(in, dir / (name + "-in.pdf")));
+  const testing_support::PdfRenderer result(FirstPagesWithoutAnnotations(out, dir / (name + "-out.pdf")));
+  if (!original.CanLoadPage(0) || result.PageCount() < 2) {
+    return;
+  }
+  testing_support::RenderCompareOptions options;
+  options.dpi = 72;
+  const testing_support::Image whole = original.Render(0, options.dpi);
+  const testing_support::Image first = result.Render(0, options.dpi);
+  const testing_support::Image second = result.Render(1, options.dpi);
+  if (!halves) {
+    EXPECT_TRUE(testing_support::ImagesAlike(whole, second, options, name + "-copy"));
+    return;
+  }
+  // A square page may be cut either way.
+  if (std::abs(whole.width - whole.height) <= 2) {
+    return;
+  }
+  const bool sideBySide = whole.width > whole.height;
+  ASSERT_TRUE(first.width <= whole.width && first.height <= whole.height && second.width <= whole.width &&
+              second.height <= whole.height);
+  // A half's raster is rounded to whole pixels: its outermost pixels may
+  // cover a little more or less of the page than the original's.
+  const auto inner = [](const testing_support::Image& image) {
+    return Crop(image, 1, 1, image.width - 2, image.height - 2);
+  };
+  EXPECT_TRUE(testing_support::ImagesAlike(inner(Crop(whole, 0, 0, first.width, first.height)), inner(first), options,
+                                           name + "-first-half"));
+  const testing_support::Image rest = sideBySide
+                                          ? Crop(whole, whole.width - second.width, 0, second.width, second.height)
+                                          : Crop(whole, 0, whole.height - second.height, second.width, second.height);
+  EXPECT_TRUE(testing_support::ImagesAlike(inner(rest), inner(second), options, name + "-second-half"));
+}
+
 struct StructureCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -32,6 +110,9 @@ struct StructureCase {
   // The old page an added page copies (its links lead where the old page's
   // do), -1 for a page that copies none; null when no page is a copy.
   std::function<int(int added)> copyOf = nullptr;
+  // How the second page is drawn: not judged, like the first page, or like
+  // the first page's second half (the first page showing its first half).
+  enum class Drawing { kNotJudged, kCopy, kHalves } drawing = Drawing::kNotJudged;
 };
 
 const std::vector<StructureCase>& Cases() {
@@ -51,13 +132,16 @@ const std::vector<StructureCase>& Cases() {
        {"PageSelection=2", "StartPage=0", "EndPage=0"},
        1,
        1,
-       [](int old, int) { return old == 0 ? 0 : old + 1; }},
+       [](int old, int) { return old == 0 ? 0 : old + 1; },
+       nullptr,
+       StructureCase::Drawing::kHalves},
       {"duplicate-pages",
        {"NumCopies=1", "DuplicateMode=0", "PageSelection=2", "StartPage=0", "LastPage=0"},
        1,
        1,
        [](int old, int) { return old == 0 ? 0 : old + 1; },
-       [](int added) { return added == 1 ? 0 : -1; }},
+       [](int added) { return added == 1 ? 0 : -1; },
+       StructureCase::Drawing::kCopy},
       // The copies are drawings of the first page: its links stay with it.
       {"repeat-content",
        {"RepeatPlacement=0", "StartPage=0", "NumCopies=2", "NumRows=1", "NumCols=2"},
@@ -124,6 +208,10 @@ TEST_P(CorpusStructure, TargetsFollowTheirPages) {
     }
     EXPECT_EQ(testing_support::PageTargetsDifference(before, compared, [&](int old) { return c.newIndex(old, pages); }),
               "");
+    if (c.drawing != StructureCase::Drawing::kNotJudged) {
+      FirstPageDrawnAgain(file, out, c.drawing == StructureCase::Drawing::kHalves,
+                          testing_support::CorpusTestName(file) + "-" + c.name);
+    }
     const engine_test::CommandResult saved = engine_test::QpdfCheck(out);
     if (check == 0 || check == 3) {
       EXPECT_TRUE(saved.exitCode == 0 || saved.exitCode == 3) << "input " << check << "\n" << saved.output;

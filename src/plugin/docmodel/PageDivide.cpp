@@ -5,52 +5,61 @@
 #include "docmodel/FixedMatrixOps.h"
 #include "docmodel/Rects.h"
 
+#include <algorithm>
+
 namespace {
 
 // The rectangles the page's boxes become, in order; none for an unknown mode
 // or a custom division without regions.
+// Halves of a view-space rectangle in reading order: left and right when it
+// is wider than tall, otherwise upper and lower.
+void AppendHalves(const ASFixedRect& r, std::vector<ASFixedRect>& out) {
+  const ASFixed left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+  const ASFixed bottom = std::min(r.bottom, r.top), top = std::max(r.bottom, r.top);
+  if (right - left > top - bottom) {
+    const ASFixed middle = left + (right - left) / 2;
+    out.push_back({left, top, middle, bottom});
+    out.push_back({middle, top, right, bottom});
+  } else {
+    const ASFixed middle = bottom + (top - bottom) / 2;
+    out.push_back({left, top, right, middle});
+    out.push_back({left, middle, right, bottom});
+  }
+}
+
+// The rectangles the page's boxes become, in order; none for an unknown mode
+// or a custom division without regions. Halves and quarters are cut from the
+// crop box as the page is displayed, so that they come in reading order
+// whatever the page's rotation.
 std::optional<std::vector<ASFixedRect>> DivisionRegions(const CAcrobatPage& page,
                                                         const std::vector<ASFixedRect>& regions, int mode) {
-  ASFixedRect crop;
-  if (!page.GetCropBox(crop)) {
-    return std::nullopt;
-  }
-  const bool landscape = page.IsLandscape();
-  switch (mode) {
-    case 1: {
-      ASFixedRect first;
-      ASFixedRect second;
-      SplitRect(crop, first, second);
-      // The halves as the user reads them: upper before lower, left before right.
-      return landscape ? std::vector<ASFixedRect>{first, second} : std::vector<ASFixedRect>{second, first};
-    }
-    case 2: {
-      ASFixedRect a;
-      ASFixedRect b;
-      ASFixedRect a1;
-      ASFixedRect a2;
-      ASFixedRect b1;
-      ASFixedRect b2;
-      SplitRect(crop, a, b);
-      SplitRect(a, a1, a2);
-      SplitRect(b, b1, b2);
-      return landscape ? std::vector<ASFixedRect>{a2, a1, b2, b1} : std::vector<ASFixedRect>{b1, b2, a1, a2};
-    }
-    default:
-      break;
-  }
-  if (mode > 0 || regions.empty()) {
-    return std::nullopt;
-  }
-  // Regions are given as the user sees the page; boxes are in user space.
   FixedMatrix toView;
   FixedMatrix toUser;
-  if (!page.GetDefaultMatrix(toView) || !Invert(toView, toUser)) {
+  ASFixedRect crop;
+  if (!page.GetCropBox(crop) || !page.GetDefaultMatrix(toView) || !Invert(toView, toUser)) {
     return std::nullopt;
   }
-  std::vector<ASFixedRect> user(regions.size());
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    TransformRect(regions[i], user[i], toUser);
+  std::vector<ASFixedRect> view;
+  if (mode == 1 || mode == 2) {
+    ASFixedRect shown;
+    TransformRect(crop, shown, toView);
+    view = {shown};
+    for (int round = 0; round < mode; ++round) {
+      std::vector<ASFixedRect> halves;
+      for (const ASFixedRect& r : view) {
+        AppendHalves(r, halves);
+      }
+      view = std::move(halves);
+    }
+  } else if (mode <= 0 && !regions.empty()) {
+    // Regions are given as the user sees the page.
+    view = regions;
+  } else {
+    return std::nullopt;
+  }
+  std::vector<ASFixedRect> user(view.size());
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    TransformRect(view[i], user[i], toUser);
   }
   return user;
 }
