@@ -412,7 +412,7 @@ TEST_F(DivideSettingsFile, WrittenAndReadBackGivesTheSameRecord) {
   const host::ParamDict file = host::ReadParamDictFile(path);
   EXPECT_EQ(file.Keys(), std::vector<std::string>{"DividePageSettings"});
   DivideSettings read;
-  ASSERT_EQ(ReadDivideSettingsFile(path, read), DivideFileResult::kRead);
+  ASSERT_EQ(ReadDivideSettingsFile(path, read), SettingsFileResult::kRead);
   EXPECT_EQ(Points(read.InputPageSize), Points(written.InputPageSize));
   EXPECT_EQ(read.InputPageRotation, 270);
   EXPECT_EQ(read.PageSelection, 2);
@@ -434,15 +434,15 @@ TEST_F(DivideSettingsFile, UnreadableAndForeignFilesAreToldApart) {
   struct Case {
     const char* name;
     std::string content;
-    DivideFileResult result;
+    SettingsFileResult result;
   };
   const Case cases[] = {
-      {"empty", "", DivideFileResult::kUnreadable},
-      {"cut short", "{\"DividePageSettings\": {\"NumOutputPages\": 2,", DivideFileResult::kUnreadable},
-      {"binary", std::string("\0\x01\xff\x7f garbage", 13), DivideFileResult::kUnreadable},
-      {"not a dictionary", "[1, 2]", DivideFileResult::kUnreadable},
-      {"the settings of another command", "{\"ScaleX\": 0.5, \"Alignment\": 1}", DivideFileResult::kForeign},
-      {"the record is no dictionary", "{\"DividePageSettings\": 3}", DivideFileResult::kForeign},
+      {"empty", "", SettingsFileResult::kUnreadable},
+      {"cut short", "{\"DividePageSettings\": {\"NumOutputPages\": 2,", SettingsFileResult::kUnreadable},
+      {"binary", std::string("\0\x01\xff\x7f garbage", 13), SettingsFileResult::kUnreadable},
+      {"not a dictionary", "[1, 2]", SettingsFileResult::kUnreadable},
+      {"the settings of another command", "{\"ScaleX\": 0.5, \"Alignment\": 1}", SettingsFileResult::kForeign},
+      {"the record is no dictionary", "{\"DividePageSettings\": 3}", SettingsFileResult::kForeign},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -452,14 +452,14 @@ TEST_F(DivideSettingsFile, UnreadableAndForeignFilesAreToldApart) {
     settings.OutputPages = {Fixed({0, 0, 1, 1})};
     settings.NumAutoOutputPage = 2;
     EXPECT_EQ(ReadDivideSettingsFile(path.string(), settings), c.result);
-    if (c.result == DivideFileResult::kForeign) {
+    if (c.result == SettingsFileResult::kForeign) {
       EXPECT_TRUE(settings.OutputPages.empty()) << "reset";
       EXPECT_EQ(settings.NumAutoOutputPage, 1) << "reset";
       EXPECT_TRUE(settings.SkipPagesOfDifferentSize) << "reset";
     }
   }
   DivideSettings missing;
-  EXPECT_EQ(ReadDivideSettingsFile((dir_ / "none.apd").string(), missing), DivideFileResult::kUnreadable);
+  EXPECT_EQ(ReadDivideSettingsFile((dir_ / "none.apd").string(), missing), SettingsFileResult::kUnreadable);
 }
 
 TEST(DivideSettingsRecord, MissingKeysAndDamagedCountsReadSafely) {

@@ -355,13 +355,13 @@ void CDlgDividePages::LoadFile(const std::string& path) {
   // A file that is not one of ours leaves the record as it was.
   DivideSettings loaded = settings_;
   switch (ReadDivideSettingsFile(path, loaded)) {
-    case DivideFileResult::kUnreadable:
+    case SettingsFileResult::kUnreadable:
       plugin::AcroView().Alert("Invalid file format. Can't read settings from file.");
       return;
-    case DivideFileResult::kForeign:
+    case SettingsFileResult::kForeign:
       plugin::AcroView().Alert("Corrupted or incorrect file format. Can't load settings.");
       return;
-    case DivideFileResult::kRead:
+    case SettingsFileResult::kRead:
       break;
   }
   settings_ = loaded;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CAcrobatPage;
+struct CFormField;
 
 // The one object through which commands reach a host document. It either borrows
 // a document someone else has open (attached: never closed here) or owns one it
@@ -83,6 +84,17 @@ public:
   // The information entry `key`, at most 1023 bytes (cut at a character
   // boundary). False when it is missing or empty.
   bool GetInfoString(const std::string& key, std::string& out) const;
+
+  // Whole-document queries (DocQueries.cpp).
+  // The bookmarks of the whole tree, the root not counted; false (and 0)
+  // without a valid bookmark root.
+  bool CountBookmarks(int& count) const;
+  // The form fields of the "Fields" array, a non-terminal field's kids in its
+  // place; false without document, form or fields, or when reading failed.
+  bool CollectFormFields(std::vector<CFormField>& fields) const;
+  // The union of every page's crop box and how many pages have a trim box and
+  // a bleed box. Always false: callers use the outputs.
+  bool CountTrimAndBleedBoxes(host::ASFixedRect& cropUnion, int& trimCount, int& bleedCount) const;
 
   // Writes one line of Times-Roman text, `size` points high, centred on the crop
   // box of page `index` (or of every page), turned by `angle` degrees, black or with

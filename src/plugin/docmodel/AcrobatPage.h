@@ -5,6 +5,7 @@
 #include "host/PDEContent.h"
 #include "host/PDModel.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 
 class CAcrobatElement;
 class CPathObject;
+struct CImpositionPage;
 
 // What a content walk hands its callback for every element it visits.
 struct ElementVisit {
@@ -141,6 +143,18 @@ public:
   // The source is converted once; every copy draws that one form.
   bool TilePageAsForms(CAcrobatPage& source, double scale, double x0, double y0, double gapX, double gapY, int rows,
                        int columns, bool cropMarks, double markLength);
+
+  // Booklet sheets (PageImpose.cpp). Draws `source` into `frame`'s rectangle of
+  // this page: fitted or at full size, anchored, turned and clipped as the frame
+  // says, with its box when asked. Nothing without either page.
+  void ImposePage(CAcrobatPage& source, const CImpositionPage& frame);
+  // Crop marks around `rect`, `offset` away from its corners and `length`
+  // long; flags[i] draws mark i: per corner (bottom left, top left, top right,
+  // bottom right) its horizontal, then its vertical mark.
+  bool DrawCropMarks(const host::ASFixedRect& rect, host::ASFixed offset, host::ASFixed length,
+                     const std::array<bool, 8>& flags);
+  // A light grey line down the middle of `sheet` (halfway to its right edge).
+  bool DrawFoldingLine(const host::ASFixedRect& sheet);
 
   // Drawn marks, added above the existing content. False only without a page;
   // host errors while drawing reach the caller.

@@ -4,14 +4,12 @@
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/Rects.h"
 #include "host/HostError.h"
-#include "shell/HostBinding.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <limits>
 #include <sstream>
 
@@ -179,31 +177,21 @@ std::vector<host::ASFixedRect> AutoDivideRegions(const DivideSettings& settings,
   return regions;
 }
 
-DivideFileResult ReadDivideSettingsDict(const ParamDict& file, DivideSettings& settings) {
+SettingsFileResult ReadDivideSettingsDict(const ParamDict& file, DivideSettings& settings) {
   const ParamDict* record = file.GetDict(kDivideFileRoot);
   settings.ReadDivideSettings(record);
-  return record != nullptr ? DivideFileResult::kRead : DivideFileResult::kForeign;
+  return record != nullptr ? SettingsFileResult::kRead : SettingsFileResult::kForeign;
 }
 
-DivideFileResult ReadDivideSettingsFile(const std::string& path, DivideSettings& settings) {
-  ParamDict file;
-  try {
-    file = plugin::ASExtra().ReadParamDict(path);
-  } catch (const std::exception&) {
-    return DivideFileResult::kUnreadable;
-  }
-  return ReadDivideSettingsDict(file, settings);
+SettingsFileResult ReadDivideSettingsFile(const std::string& path, DivideSettings& settings) {
+  const std::optional<ParamDict> file = ReadSettingsFileDict(path);
+  return file ? ReadDivideSettingsDict(*file, settings) : SettingsFileResult::kUnreadable;
 }
 
 bool WriteDivideSettingsFile(const std::string& path, const DivideSettings& settings) {
   ParamDict file;
   settings.WriteDivideSettings(&file.PutDict(kDivideFileRoot));
-  try {
-    plugin::ASExtra().WriteParamDict(path, file);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return WriteSettingsFileDict(path, file);
 }
 
 // --- Settings given as text ------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "host/ParamDict.h"
 #include "host/Progress.h"
 #include "settings/OperationSettings.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,14 +63,9 @@ std::vector<host::ASFixedRect> AutoDivideRegions(const DivideSettings& settings,
 
 // "*.apd" files: a dictionary whose root holds the record under
 // "DividePageSettings".
-enum class DivideFileResult {
-  kRead,
-  kUnreadable,  // no dictionary could be read from the file
-  kForeign,     // a dictionary without the record; `settings` has been reset
-};
-DivideFileResult ReadDivideSettingsFile(const std::string& path, DivideSettings& settings);
+SettingsFileResult ReadDivideSettingsFile(const std::string& path, DivideSettings& settings);
 // The record in a file's dictionary; kForeign (and the reset state) when it has none.
-DivideFileResult ReadDivideSettingsDict(const host::ParamDict& file, DivideSettings& settings);
+SettingsFileResult ReadDivideSettingsDict(const host::ParamDict& file, DivideSettings& settings);
 // False when the file could not be written.
 bool WriteDivideSettingsFile(const std::string& path, const DivideSettings& settings);
 
