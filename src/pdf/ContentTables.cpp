@@ -159,8 +159,8 @@ std::optional<QPDFObjectHandle> OwnStream(Page& page, const std::map<QPDFObjGen,
 // --- PagePDEContent ---
 
 const std::map<QPDFObjGen, int>& PagePDEContentImpl::StreamUsersOf(Document& doc) {
-  if (users_.revision != doc.Revision()) {
-    users_ = {doc.Revision(), {}};
+  if (users_.revision != doc.ContentLinksRevision()) {
+    users_ = {doc.ContentLinksRevision(), {}};
     for (int i = 0; i < doc.PageCount(); ++i) {
       for (const QPDFObjGen& stream : StreamsOf(doc.PageAt(i).Dict().getKey("/Contents"))) {
         ++users_.pages[stream];
@@ -256,7 +256,7 @@ void PagePDEContentImpl::SetContent(host::PDPage page, host::ExtensionID) try {
   doc.MarkModified();
   // What this call changed leaves the counts safe: streams it dropped are
   // counted as still used, the one it made is counted.
-  users_.revision = doc.Revision();
+  users_.revision = doc.ContentLinksRevision();
 } catch (...) {
   RethrowAsHostError();
 }
@@ -636,7 +636,8 @@ host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle
             host::FixedToDouble(std::max(box.left, box.right)), host::FixedToDouble(std::max(box.bottom, box.top)))));
     dict.replaceKey("/Resources", resources);
   }
-  into->MarkModified();
+  // The new stream and resources are not drawn by any page yet.
+  into->MarkAdded();
   return {into->Handle(stream), into->Handle(resources)};
 } catch (...) {
   RethrowAsHostError();

@@ -44,7 +44,7 @@ private:
   // How many pages draw each content stream of the document last written to;
   // rebuilt once that document changed in any other way.
   struct StreamUsers {
-    std::uint64_t revision = 0;  // Document::Revision, 0 for none
+    std::uint64_t revision = 0;  // Document::ContentLinksRevision, 0 for none
     std::map<QPDFObjGen, int> pages;
   };
   Page& PageOf(host::PDPage page) const;

@@ -55,11 +55,21 @@ public:
   void MarkModified() {
     modified_ = true;
     revision_ = ++revisions_;
+    contentLinksRevision_ = revision_;
+  }
+  // A change that only adds: a new page or objects nothing refers to yet.
+  // Which streams the existing pages draw stays as it was.
+  void MarkAdded() {
+    modified_ = true;
+    revision_ = ++revisions_;
   }
   // Changes with every change of the document and is never the same for two
   // documents, so that what is derived from a document can tell whether it is
   // still current.
   std::uint64_t Revision() const { return revision_; }
+  // Changes, like Revision, with every change that may alter which content
+  // streams the pages draw (every change but MarkAdded's).
+  std::uint64_t ContentLinksRevision() const { return contentLinksRevision_; }
   // What qpdf said while reading or repairing the file, in order.
   const std::vector<std::string>& ReadWarnings() const { return readWarnings_; }
   // Objects of the file that qpdf could not read as they stand, found at open;
@@ -144,6 +154,7 @@ private:
   bool modified_ = false;
   inline static std::atomic<std::uint64_t> revisions_{0};
   std::uint64_t revision_ = ++revisions_;
+  std::uint64_t contentLinksRevision_ = revision_;
 
   std::vector<Page*> order_;
   std::unordered_map<const host::PDPageObject*, std::unique_ptr<Page>> pages_;
