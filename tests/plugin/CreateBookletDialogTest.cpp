@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -80,30 +81,20 @@ void UsePoints(QWidget& dialog) {
   Choose(dialog, "units", kUnitPoint);
 }
 
-// Answers the next `count` message boxes, keeping their texts.
-void AnswerMessages(QStringList& texts, int count) {
-  if (count == 0) {
-    return;
-  }
-  WhenModal<QMessageBox>([&texts, count](QMessageBox& box) {
-    texts << box.text();
-    AnswerMessages(texts, count - 1);
-    Click(box.button(QMessageBox::Ok));
-  });
-}
-
-// Runs `action`, answering any message box it brings up for a short while
-// after; the texts of those that came up.
+// Runs `action`, answering every message box it brings up; their texts.
 QStringList MessagesOf(const std::function<void()>& action) {
   QStringList texts;
-  WhenModal<QMessageBox>(
-      [&texts](QMessageBox& box) {
-        texts << box.text();
-        Click(box.button(QMessageBox::Ok));
-      },
-      20);
+  QTimer answer;
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&texts] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      texts << box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  answer.start();
   action();
-  QTest::qWait(400);
+  QTest::qWait(200);
   return texts;
 }
 
@@ -138,8 +129,9 @@ class CreateBookletDialogTest : public QObject {
     auto dialog = std::make_unique<CDlgCreateBooklet>(settings);
     dialog->show();
     dialog->activateWindow();
+    // Without an active window focus does not move and edits are not left.
     if (!QTest::qWaitForWindowActive(dialog.get())) {
-      QTest::qWaitForWindowExposed(dialog.get());
+      QWARN("the dialog did not become active");
     }
     return dialog;
   }
@@ -306,9 +298,7 @@ private slots:
     UsePoints(*dialog);
     QCOMPARE(dialog->findChild<QLabel*>("inputPages")->text(),
              QString("Number of input pages: 3, Max. page size: 612.00 x 900.00 pt"));
-    QStringList shown;
-    AnswerMessages(shown, 2);
-    Click(dialog->findChild<QCheckBox*>("trimAndBleed"));
+    const QStringList shown = MessagesOf([&] { Click(dialog->findChild<QCheckBox*>("trimAndBleed")); });
     QCOMPARE(shown, (QStringList{QString("Only 1 out of 3 pages have bleed box defined.") + kTrimAndBleedAdvice,
                                  QString("Only 2 out of 3 pages have trim box defined.") + kTrimAndBleedAdvice}));
     QVERIFY(dialog->findChild<QCheckBox*>("trimAndBleed")->isChecked());

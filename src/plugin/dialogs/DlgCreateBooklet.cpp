@@ -256,11 +256,17 @@ CDlgCreateBooklet::CDlgCreateBooklet(const BookletSettings& settings, QWidget* p
   rightColumn->addWidget(layoutGroup, 1);
 
   AddOkCancel(*this, *layout);
+  // The file buttons go left of "OK" and "Cancel", apart from them.
   auto* buttons = findChild<QDialogButtonBox*>("buttons");
-  auto* save = buttons->addButton(QStringLiteral("Save Settings..."), QDialogButtonBox::ActionRole);
-  save->setObjectName("saveSettings");
-  auto* load = buttons->addButton(QStringLiteral("Load Settings..."), QDialogButtonBox::ActionRole);
-  load->setObjectName("loadSettings");
+  layout->removeWidget(buttons);
+  auto* buttonRow = new QHBoxLayout;
+  auto* save = NewButton("Save Settings...", "saveSettings", this);
+  auto* load = NewButton("Load Settings...", "loadSettings", this);
+  buttonRow->addWidget(save);
+  buttonRow->addWidget(load);
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(buttons);
+  layout->addLayout(buttonRow);
 
   // Opening: the paper entry of the record (the first when none has its id),
   // then the active document's facts and the record's values.
@@ -536,10 +542,12 @@ void CDlgCreateBooklet::accept() {
   if (settings_.IsSaddle()) {
     const host::ASFixed most = MaxCreep(settings_);
     if (settings_.Creep > most) {
+      // Converted at a thousand times the size, so that the unit's own rounding
+      // (one decimal for points) cannot show a maximum above the real one.
       ShowPluginMessage(
           Format("The value of the creep is greater than maximum allowed (%3.2f) for the current "
                  "settings (gutter and duplex printing).",
-                 PointsToUnit(Points(most), unit_)));
+                 PointsToUnit(Points(most) * 1000, unit_) / 1000));
       return;
     }
     if (settings_.Creep < 0) {
