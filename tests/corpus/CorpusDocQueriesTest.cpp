@@ -6,10 +6,10 @@
 #include "docmodel/DocQueries.h"
 #include "docmodel/FormField.h"
 #include "support/PluginSession.h"
+#include "support/ReferenceDigest.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <qpdf/MD5.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
@@ -134,9 +134,8 @@ TEST_P(CorpusDocQueries, CountsAgreeWithQpdf) {
   for (const auto& [name, spec] : QPDFEmbeddedFileDocumentHelper(reference).getEmbeddedFiles()) {
     const std::shared_ptr<Buffer> data = spec->getEmbeddedFileStream().getObjectHandle().getStreamData();
     if (data->getSize() > 0) {
-      MD5 md5;
-      md5.encodeDataIncrementally(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-      expectedDigests.push_back(md5.unparse());
+      expectedDigests.push_back(testing_support::ReferenceMD5(
+          std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize())));
     }
   }
   std::sort(digests.begin(), digests.end());

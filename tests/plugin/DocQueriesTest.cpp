@@ -7,10 +7,10 @@
 #include "docmodel/FormField.h"
 #include "fixtures/FixtureBuilder.h"
 #include "support/PluginSession.h"
+#include "support/ReferenceDigest.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <qpdf/MD5.hh>
 #include <qpdf/QPDF.hh>
 
 #include <string>
@@ -23,14 +23,8 @@ namespace fs = std::filesystem;
 using fixtures::Document;
 using host::CosObj;
 using host::IntToFixed;
+using testing_support::ReferenceMD5;
 using namespace std::string_literals;
-
-// The digest of `data` by qpdf's MD5, independent of the plug-in's.
-std::string ReferenceMD5(const std::string& data) {
-  MD5 md5;
-  md5.encodeDataIncrementally(data.data(), data.size());
-  return md5.unparse();
-}
 
 class DocQueries : public ::testing::Test {
 protected:
