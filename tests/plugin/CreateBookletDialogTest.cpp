@@ -437,6 +437,9 @@ private slots:
   void menuCommandOpensEveryResultInANumberedWindow() {
     OpenLetterPages(8);
     const host::AVDoc source = View().GetActiveDoc();
+    // A result that no window takes uses no number.
+    CAcrobatDoc nothing;
+    QVERIFY(!TheApp().BookletWindows().Open(nothing));
     std::vector<std::string> titles;
     for (int run = 0; run < 2; ++run) {
       WhenModal<CDlgCreateBooklet>([run](CDlgCreateBooklet& dialog) {
