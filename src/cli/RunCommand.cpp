@@ -3,6 +3,7 @@
 #include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
 #include "cli/InfoCommand.h"
+#include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
 #include "cli/ProgressBar.h"
 #include "docmodel/AcrobatDoc.h"
@@ -15,7 +16,6 @@
 #include "settings/OperationSettings.h"
 #include "settings/PaperSizes.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -27,8 +27,6 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kProgramError = "Program error. Operation did not complete succesefully.";
 
 std::string Join(const std::vector<std::string>& items, const char* separator) {
   std::string out;
@@ -45,100 +43,6 @@ bool LooksLikeFile(const std::string& argument) {
   std::error_code error;
   return fs::is_regular_file(argument, error);
 }
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  if (fs::exists(a, error) && fs::exists(b, error)) {
-    return fs::equivalent(a, b, error);
-  }
-  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
-}
-
-// A progress bar on stderr when it is a terminal (or when asked), else nothing.
-std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force) {
-  if (quiet || (!force && isatty(STDERR_FILENO) == 0)) {
-    return nullptr;
-  }
-  return std::make_unique<ProgressBar>(std::cerr);
-}
-
-// What is at a path that is not a regular file, for a message.
-std::string NotAFile(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  switch (status.type()) {
-    case fs::file_type::not_found:
-      return "no such file";
-    case fs::file_type::directory:
-      return "is a directory, not a PDF file";
-    case fs::file_type::fifo:
-      return "is a FIFO, not a PDF file";
-    case fs::file_type::block:
-    case fs::file_type::character:
-      return "is a device, not a PDF file";
-    case fs::file_type::socket:
-      return "is a socket, not a PDF file";
-    default:
-      return error ? error.message() : "is not a regular file";
-  }
-}
-
-// Opens a document for an operation; on failure says why and answers nullptr.
-host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
-                      std::ostream& err) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
-    err << "leaforax: " << path << ": " << NotAFile(path) << "\n";
-    return nullptr;
-  }
-  try {
-    std::optional<std::string> password;
-    if (passwordFile) {
-      password = ReadPasswordFile(*passwordFile);
-    }
-    return host.PDModel().OpenDoc(path, password);
-  } catch (const host::HostError& e) {
-    // The engine's messages name the file themselves.
-    err << "leaforax: " << e.Message() << "\n";
-    return nullptr;
-  }
-}
-
-// The checks every document passes before operations change it: nothing it
-// holds may be lost by the save, and its security must permit what each does.
-// Says what qpdf repaired. Returns the exit status that refuses, or 0.
-int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const CommandDeclaration*>& operations,
-                  const std::string& path, bool quiet, std::ostream& err) {
-  const pdf::Document& doc = *host.DocumentOf(handle);
-  std::optional<std::string> problem = DamageProblem(doc);
-  for (const CommandDeclaration* operation : operations) {
-    if (!problem && operation != nullptr) {
-      problem = EditPermissionProblem(host.PDModel(), handle, *operation);
-    }
-  }
-  if (problem) {
-    err << "leaforax: " << path << ": " << *problem << "; nothing written\n";
-    return 1;
-  }
-  if (!quiet) {
-    ReportRepairs(doc, path, err);
-  }
-  return 0;
-}
-
-// Closes the document however the run ends.
-struct OpenDocument {
-  pdf::HeadlessHost& host;
-  host::PDDoc doc;
-  ~OpenDocument() {
-    host::Guarded(
-        [this] {
-          host.PDModel().CloseDoc(doc);
-          return true;
-        },
-        false);
-  }
-};
 
 // The OperationSettings an operation runs with: a settings file's, then each
 // KEY=VALUE. Returns the exit status that refuses them, or 0.
@@ -262,19 +166,12 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
     err << "leaforax: " << input << ": " << *problem << "\n";
     return 2;
   }
-  const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
-  // The engine reports to the host's own monitor, which draws on the sink.
-  struct SinkScope {
-    pdf::HeadlessView& view;
-    ~SinkScope() { view.SetProgressSink(nullptr); }
-  } sink{host.View()};
-  host.View().SetProgressSink(progress.get());
+  // The engine reports to the host's own monitor, which draws on the bar.
+  HostProgressBar progress(host, options.quiet, options.progress);
   try {
     CAcrobatDoc created;
     const bool done = operation.directRun->run(settings, source, created);
-    if (progress) {
-      progress->End();
-    }
+    progress.End();
     if (!done) {
       err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
       return 1;
@@ -341,15 +238,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
                               : SettingsFromArguments(*operation, options, assignments, settings, err)) {
     return refused;
   }
-  if (options.output.empty()) {
-    err << "leaforax: no output file: give one with -o OUT.pdf\n";
-    return 2;
-  }
-  if (SameFile(inputs[0], options.output)) {
-    err << "leaforax: the output must not be the input file (" << options.output << ")\n";
-    return 2;
-  }
-  if (const auto problem = CheckRunOutput(options.output, inputs[0])) {
+  if (const auto problem = OutputProblem(inputs[0], options.output)) {
     err << "leaforax: " << *problem << "\n";
     return 2;
   }

@@ -1,3 +1,4 @@
+#include "cli/BookletCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
 #include "host/AtomicFile.h"
@@ -66,10 +67,24 @@ int main(int argc, char** argv) {
   sequenceCommand->add_flag("--progress", sequence.progress,
                             "Draw the progress bar even when stderr is not a terminal");
 
+  cli::BookletOptions booklet;
+  CLI::App* bookletCommand = app.add_subcommand(
+      "booklet", "Lay the pages out two by two on the sheets of a new document, in the order a binding needs");
+  bookletCommand->add_option("ARGS", booklet.arguments, "The input PDF and KEY=VALUE settings")->required();
+  bookletCommand
+      ->add_option("-o,--output", booklet.output, "Where to write the booklet (never the input; '-': standard output)")
+      ->required();
+  bookletCommand->add_option("--settings", booklet.settingsFile, "Start from the settings of this .booklet file");
+  bookletCommand->add_option("--password-file", booklet.passwordFile,
+                             "Read the document's password from the first line of this file ('-': standard input)");
+  bookletCommand->add_flag("-q,--quiet", booklet.quiet, "Print nothing but errors");
+  bookletCommand->add_flag("--progress", booklet.progress, "Draw the progress bar even when stderr is not a terminal");
+  bookletCommand->footer(cli::BookletKeysHelp());
+
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
   std::uint64_t maxPageContentMiB = pdf::kDefaultPageContentLimit >> 20;
-  for (CLI::App* command : {runCommand, sequenceCommand}) {
+  for (CLI::App* command : {runCommand, sequenceCommand, bookletCommand}) {
     command
         ->add_option("--max-page-content", maxPageContentMiB,
                      "Refuse a page whose content streams decode to more than this many MiB")
@@ -81,8 +96,8 @@ int main(int argc, char** argv) {
   // CLI11 would call an unknown command "a subcommand is required"; name it.
   const std::string first = argc > 1 ? argv[1] : "";
   if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
-      first != "sequence") {
-    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run and sequence"
+      first != "sequence" && first != "booklet") {
+    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run, sequence and booklet"
               << " (see 'leaforax --help')\n";
     return 2;
   }
@@ -119,6 +134,9 @@ int main(int argc, char** argv) {
   }
   if (runCommand->parsed()) {
     return cli::RunOperation(host, host.Batch(), run, std::cerr);
+  }
+  if (bookletCommand->parsed()) {
+    return cli::RunBooklet(host, booklet, std::cerr);
   }
   if (sequenceCommand->parsed()) {
     return cli::RunSequence(host, host.Batch(), sequence, std::cerr);

@@ -584,6 +584,22 @@ QPDFObjectHandle OwnResourceCopy(QPDFObjectHandle resources) {
   return copy;
 }
 
+// Content drawn in another document keeps its optional content hidden or shown
+// as its own document says only when that document's settings come along:
+// without them every layer would show. The foreign copy maps the groups onto
+// the same objects the copied resources refer to.
+void CarryOptionalContent(QPDF& from, QPDF& into) {
+  QPDFObjectHandle intoRoot = into.getRoot();
+  QPDFObjectHandle settings = from.getRoot().getKey("/OCProperties");
+  if (intoRoot.hasKey("/OCProperties") || !settings.isDictionary()) {
+    return;
+  }
+  if (!settings.isIndirect()) {
+    settings = from.makeIndirectObject(settings.shallowCopy());
+  }
+  intoRoot.replaceKey("/OCProperties", into.copyForeignObject(settings));
+}
+
 }  // namespace
 
 host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle, host::PDDoc target,
@@ -603,6 +619,7 @@ host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle
     // qpdf copies only indirect objects between documents; the source keeps
     // this one unreferenced, so it is never written there.
     resources = qpdf.copyForeignObject(from->Qpdf().makeIndirectObject(resources));
+    CarryOptionalContent(from->Qpdf(), qpdf);
   }
   QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf);
   stream.replaceStreamData(Deflated(content::Write(source)), QPDFObjectHandle::newName("/FlateDecode"),

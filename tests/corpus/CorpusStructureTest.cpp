@@ -12,8 +12,6 @@
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,46 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Annotations are left out of the drawings compared: copies and new pages
-// take only some of them, which the link checks above judge.
-fs::path FirstPagesWithoutAnnotations(const fs::path& pdf, const fs::path& copy) {
-  QPDF qpdf;
-  qpdf.processFile(pdf.c_str());
-  const std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
-  bool removed = false;
-  for (std::size_t i = 0; i < std::min<std::size_t>(pages.size(), 2); ++i) {
-    QPDFObjectHandle page = pages[i];
-    if (page.hasKey("/Annots")) {
-      page.removeKey("/Annots");
-      removed = true;
-    }
-  }
-  if (!removed) {
-    return pdf;
-  }
-  QPDFWriter writer(qpdf, copy.c_str());
-  writer.write();
-  return copy;
-}
-
-testing_support::Image Crop(const testing_support::Image& image, int left, int top, int width, int height) {
-  testing_support::Image part;
-  part.width = width;
-  part.height = height;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      part.pixels.push_back(image.At(left + x, top + y));
-    }
-  }
-  return part;
-}
-
 // The first two pages of `out` against the first page of `in`: the same page
 // (a copy behind it), or its two halves in reading order.
 void FirstPageDrawnAgain(const fs::path& in, const fs::path& out, bool halves, const std::string& name) {
   const fs::path dir = out.parent_path();
-  const testing_support::PdfRenderer original(FirstPagesWithoutAnnotations(in, dir / (name + "-in.pdf")));
-  const testing_support::PdfRenderer result(FirstPagesWithoutAnnotations(out, dir / (name + "-out.pdf")));
+  const testing_support::PdfRenderer original(
+      testing_support::FirstPagesWithoutAnnotations(in, dir / (name + "-in.pdf")));
+  const testing_support::PdfRenderer result(
+      testing_support::FirstPagesWithoutAnnotations(out, dir / (name + "-out.pdf")));
   if (!original.CanLoadPage(0) || result.PageCount() < 2) {
     return;
   }
@@ -90,13 +56,13 @@ void FirstPageDrawnAgain(const fs::path& in, const fs::path& out, bool halves, c
   // A half's raster is rounded to whole pixels: its outermost pixels may
   // cover a little more or less of the page than the original's.
   const auto inner = [](const testing_support::Image& image) {
-    return Crop(image, 1, 1, image.width - 2, image.height - 2);
+    return testing_support::Crop(image, 1, 1, image.width - 2, image.height - 2);
   };
-  EXPECT_TRUE(testing_support::ImagesAlike(inner(Crop(whole, 0, 0, first.width, first.height)), inner(first), options,
-                                           name + "-first-half"));
-  const testing_support::Image rest = sideBySide
-                                          ? Crop(whole, whole.width - second.width, 0, second.width, second.height)
-                                          : Crop(whole, 0, whole.height - second.height, second.width, second.height);
+  EXPECT_TRUE(testing_support::ImagesAlike(inner(testing_support::Crop(whole, 0, 0, first.width, first.height)),
+                                           inner(first), options, name + "-first-half"));
+  const testing_support::Image rest =
+      sideBySide ? testing_support::Crop(whole, whole.width - second.width, 0, second.width, second.height)
+                 : testing_support::Crop(whole, 0, whole.height - second.height, second.width, second.height);
   EXPECT_TRUE(testing_support::ImagesAlike(inner(rest), inner(second), options, name + "-second-half"));
 }
 

@@ -267,6 +267,22 @@ private slots:
     }
   }
 
+  // A save that did not happen must not look like one that did.
+  void aSettingsFileThatCannotBeWrittenIsReported() {
+    OpenDocument(1);
+    CDlgDividePages dialog(DivideSettings(), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const std::size_t alerts = View().Alerts().size();
+    dialog.SaveFile((dir_ / "no-such-folder" / "settings.apd").string());
+    QCOMPARE(View().Alerts().size(), alerts + 1);
+    QCOMPARE(QString::fromStdString(View().Alerts().back()), QString("Can't save settings to a file. System error."));
+    const fs::path saved = dir_ / "saved.apd";
+    dialog.SaveFile(saved.string());
+    QCOMPARE(View().Alerts().size(), alerts + 1);
+    QVERIFY(fs::exists(saved));
+  }
+
   void theRegionDialogConvertsBetweenUnits() {
     CDlgAddOutputPage dialog(72, 0, 595.28, 421, nullptr);
     dialog.show();

@@ -82,19 +82,6 @@ Drawn ReadPage(CAcrobatDoc& doc, int index) {
   return drawn;
 }
 
-// The part of an image from (x, y), `width` x `height` pixels.
-Image Crop(const Image& image, int x, int y, int width, int height) {
-  Image part;
-  part.width = width;
-  part.height = height;
-  for (int row = y; row < y + height; ++row) {
-    for (int column = x; column < x + width; ++column) {
-      part.pixels.push_back(image.At(column, row));
-    }
-  }
-  return part;
-}
-
 struct PixelCell {
   int x, y, width, height;
 };
@@ -193,8 +180,8 @@ protected:
       SCOPED_TRACE("cell at pixel " + std::to_string(cell.x) + ", " + std::to_string(cell.y));
       ASSERT_EQ(cell.width, source.width);
       ASSERT_EQ(cell.height, source.height);
-      EXPECT_TRUE(testing_support::ImagesAlike(Crop(target, cell.x, cell.y, cell.width, cell.height), source, {},
-                                               "page-forms-cell"));
+      EXPECT_TRUE(testing_support::ImagesAlike(testing_support::Crop(target, cell.x, cell.y, cell.width, cell.height),
+                                               source, {}, "page-forms-cell"));
     }
   }
 
@@ -322,9 +309,9 @@ TEST_F(PageForms, PlacedPageIsClippedToItsRectangle) {
 
   const Image page = testing_support::RenderPage(out_, 1, 72);
   const Image whole = testing_support::RenderPage(sourceOnly_, 0, 36);
-  EXPECT_TRUE(testing_support::ImagesAlike(Crop(page, 100, 196, 306, 198), Crop(whole, 0, 0, 306, 198), {},
-                                           "page-forms-placed"));
-  const Image below = Crop(page, 100, 396, 306, 198);
+  EXPECT_TRUE(testing_support::ImagesAlike(testing_support::Crop(page, 100, 196, 306, 198),
+                                           testing_support::Crop(whole, 0, 0, 306, 198), {}, "page-forms-placed"));
+  const Image below = testing_support::Crop(page, 100, 396, 306, 198);
   EXPECT_TRUE(std::all_of(below.pixels.begin(), below.pixels.end(), [](std::uint32_t p) { return p == 0xFFFFFFFF; }))
       << "the lower half of the copy is clipped away";
 }

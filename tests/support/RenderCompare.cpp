@@ -6,6 +6,8 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cstring>
@@ -274,6 +276,40 @@ Image DifferenceImage(const Image& a, const Image& b, int tolerance) {
     return ::testing::AssertionSuccess() << context.str() << result.message();
   }
   return ::testing::AssertionFailure() << context.str() << result.message();
+}
+
+Image Crop(const Image& image, int left, int top, int width, int height) {
+  Image part;
+  part.width = width;
+  part.height = height;
+  part.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      part.pixels.push_back(image.At(left + x, top + y));
+    }
+  }
+  return part;
+}
+
+std::filesystem::path FirstPagesWithoutAnnotations(const std::filesystem::path& pdf,
+                                                   const std::filesystem::path& copy) {
+  QPDF qpdf;
+  qpdf.processFile(pdf.c_str());
+  const std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
+  bool removed = false;
+  for (std::size_t i = 0; i < std::min<std::size_t>(pages.size(), 2); ++i) {
+    QPDFObjectHandle page = pages[i];
+    if (page.hasKey("/Annots")) {
+      page.removeKey("/Annots");
+      removed = true;
+    }
+  }
+  if (!removed) {
+    return pdf;
+  }
+  QPDFWriter writer(qpdf, copy.c_str());
+  writer.write();
+  return copy;
 }
 
 }  // namespace testing_support

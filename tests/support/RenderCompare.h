@@ -127,4 +127,12 @@ struct RenderCompareOptions {
                                             const std::filesystem::path& pdfB, int pageB,
                                             const RenderCompareOptions& options, const std::string& name);
 
+// The part of `image` from (left, top), `width` x `height` pixels, all inside it.
+Image Crop(const Image& image, int left, int top, int width, int height);
+
+// `pdf` with the annotations of its first two pages removed, written to `copy`;
+// `pdf` itself when they have none. Commands that copy or place pages take
+// only some annotations, so drawings compared leave them out.
+std::filesystem::path FirstPagesWithoutAnnotations(const std::filesystem::path& pdf, const std::filesystem::path& copy);
+
 }  // namespace testing_support

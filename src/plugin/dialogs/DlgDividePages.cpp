@@ -379,7 +379,13 @@ void CDlgDividePages::Save() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return;
   }
-  (void)WriteDivideSettingsFile(dialog.selectedFiles().front().toStdString(), settings_);
+  SaveFile(dialog.selectedFiles().front().toStdString());
+}
+
+void CDlgDividePages::SaveFile(const std::string& path) {
+  if (!WriteDivideSettingsFile(path, settings_)) {
+    plugin::AcroView().Alert("Can't save settings to a file. System error.");
+  }
 }
 
 bool CDlgDividePages::ReadDialog() {

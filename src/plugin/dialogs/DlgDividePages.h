@@ -35,6 +35,9 @@ public:
   void accept() override;
   // What "Load..." does with the file the user chose.
   void LoadFile(const std::string& path);
+  // What "Save..." does with the file the user chose: the dialog's record
+  // (read from the controls by Save), an alert when it cannot be written.
+  void SaveFile(const std::string& path);
 
 private:
   // Shows the record in the controls.

@@ -146,8 +146,10 @@ public:
 
   // Booklet sheets (PageImpose.cpp). Draws `source` into `frame`'s rectangle of
   // this page: fitted or at full size, anchored, turned and clipped as the frame
-  // says, with its box when asked. Nothing without either page.
-  void ImposePage(CAcrobatPage& source, const CImpositionPage& frame);
+  // says, with its box when asked. False when the source has a page whose
+  // content cannot be drawn (a sheet must not pass for complete without it);
+  // true without either page.
+  bool ImposePage(CAcrobatPage& source, const CImpositionPage& frame);
   // Crop marks around `rect`, `offset` away from its corners and `length`
   // long; flags[i] draws mark i: per corner (bottom left, top left, top right,
   // bottom right) its horizontal, then its vertical mark.

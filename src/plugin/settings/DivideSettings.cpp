@@ -4,6 +4,7 @@
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/Rects.h"
 #include "host/HostError.h"
+#include "settings/SettingKeys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,32 +25,6 @@ constexpr int kMostRegions = 1000;
 
 std::string RegionKey(std::size_t index) {
   return kRegionPrefix + std::to_string(index);
-}
-
-bool ReadBool(const ParamDict& dict, std::string_view key, bool missing) {
-  if (const auto value = dict.GetBool(key)) {
-    return *value;
-  }
-  if (const auto value = dict.GetInt(key)) {
-    return *value != 0;
-  }
-  return missing;
-}
-
-std::int32_t ReadInt(const ParamDict& dict, std::string_view key, std::int32_t missing) {
-  return dict.GetInt(key).value_or(missing);
-}
-
-host::ASFixedRect ReadRect(const ParamDict& dict, std::string_view key) {
-  MarginRect rect;
-  if (const ParamDict* nested = dict.GetDict(key)) {
-    rect.ReadFromDict(*nested);
-  }
-  return rect.AsRect();
-}
-
-void PutRect(ParamDict& dict, std::string_view key, const host::ASFixedRect& rect) {
-  MarginRect::FromRect(rect).WriteToDict(dict.PutDict(key));
 }
 
 // Whole points of a length, within what 16.16 fixed point holds.
@@ -81,24 +56,24 @@ bool DivideSettings::ReadDivideSettings(const ParamDict* dict) {
     return false;
   }
   const ParamDict& d = *dict;
-  InputPageSize = ReadRect(d, "InputPageSize");
-  InputPageRotation = static_cast<std::int16_t>(ReadInt(d, "InputPageRotation", 0));
-  PageSelection = ReadInt(d, "PageSelection", 0);
-  OrientationSubSet = ReadInt(d, "OrientationSubSet", 0);
-  StartPage = ReadInt(d, "StartPage", 0);
-  EndPage = ReadInt(d, "EndPage", 0);
-  CopyCropMargins = ReadBool(d, "CopyCropMargins", false);
-  RemovePageLabels = ReadBool(d, "RemovePageLabels", false);
-  SkipPagesOfDifferentSize = ReadBool(d, "SkipPagesOfDifferentSize", false);
-  PageDivisionMode = ReadInt(d, "PageDivisionMode", kAutomatic);
-  NumAutoOutputPage = ReadInt(d, "NumAutoOutputPage", 2);
+  InputPageSize = ReadDictRect(d, "InputPageSize");
+  InputPageRotation = static_cast<std::int16_t>(ReadDictInt(d, "InputPageRotation", 0));
+  PageSelection = ReadDictInt(d, "PageSelection", 0);
+  OrientationSubSet = ReadDictInt(d, "OrientationSubSet", 0);
+  StartPage = ReadDictInt(d, "StartPage", 0);
+  EndPage = ReadDictInt(d, "EndPage", 0);
+  CopyCropMargins = ReadDictBool(d, "CopyCropMargins", false);
+  RemovePageLabels = ReadDictBool(d, "RemovePageLabels", false);
+  SkipPagesOfDifferentSize = ReadDictBool(d, "SkipPagesOfDifferentSize", false);
+  PageDivisionMode = ReadDictInt(d, "PageDivisionMode", kAutomatic);
+  NumAutoOutputPage = ReadDictInt(d, "NumAutoOutputPage", 2);
   // Every region has a key of its own, so a count beyond the dictionary's
   // size (a damaged file) cannot be meant.
-  const std::int32_t count = ReadInt(d, "NumOutputPages", 0);
+  const std::int32_t count = ReadDictInt(d, "NumOutputPages", 0);
   const std::size_t regions = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), d.Size());
   OutputPages.clear();
   for (std::size_t i = 0; i < regions; ++i) {
-    OutputPages.push_back(ReadRect(d, RegionKey(i)));
+    OutputPages.push_back(ReadDictRect(d, RegionKey(i)));
   }
   return true;
 }
@@ -108,7 +83,7 @@ bool DivideSettings::WriteDivideSettings(ParamDict* dict) const {
     return false;
   }
   ParamDict& d = *dict;
-  PutRect(d, "InputPageSize", InputPageSize);
+  PutDictRect(d, "InputPageSize", InputPageSize);
   d.PutInt("InputPageRotation", InputPageRotation);
   d.PutInt("PageSelection", PageSelection);
   d.PutInt("OrientationSubSet", OrientationSubSet);
@@ -121,7 +96,7 @@ bool DivideSettings::WriteDivideSettings(ParamDict* dict) const {
   d.PutInt("NumAutoOutputPage", NumAutoOutputPage);
   d.PutInt("NumOutputPages", static_cast<std::int32_t>(OutputPages.size()));
   for (std::size_t i = 0; i < OutputPages.size(); ++i) {
-    PutRect(d, RegionKey(i), OutputPages[i]);
+    PutDictRect(d, RegionKey(i), OutputPages[i]);
   }
   return true;
 }
@@ -198,44 +173,37 @@ bool WriteDivideSettingsFile(const std::string& path, const DivideSettings& sett
 
 namespace {
 
-enum class Kind { kBool, kInt, kNumber };
-
-struct DivideKey {
-  std::string key;
-  Kind kind;
-  double low;
-  double high;
-  std::string choices;
-  std::vector<int> allowed;  // when not empty, the only values an integer takes
-};
-
 constexpr double kIntLow = std::numeric_limits<std::int32_t>::min();
 constexpr double kIntHigh = std::numeric_limits<std::int32_t>::max();
 constexpr double kFixedLow = -32767;
 constexpr double kFixedHigh = 32767;
 constexpr const char* kSides[] = {"Left", "Right", "Top", "Bottom"};
 
-const std::vector<DivideKey>& Keys() {
-  static const std::vector<DivideKey> keys = [] {
-    std::vector<DivideKey> v;
+const std::vector<SettingKeySpec>& Keys() {
+  static const std::vector<SettingKeySpec> keys = [] {
+    std::vector<SettingKeySpec> v;
     for (const char* side : kSides) {
-      v.push_back({std::string("InputPageSize.") + side, Kind::kNumber, kFixedLow, kFixedHigh, {}, {}});
+      v.push_back({std::string("InputPageSize.") + side, SettingKind::kNumber, kFixedLow, kFixedHigh, {}, {}});
     }
-    v.push_back({"InputPageRotation", Kind::kInt, 0, 270, "degrees", {0, 90, 180, 270}});
-    v.push_back({"PageSelection", Kind::kInt, 0, 2, "0 all pages, 1 current page, 2 StartPage to EndPage", {}});
-    v.push_back(
-        {"OrientationSubSet", Kind::kInt, 0, 2, "0 all pages, 1 portrait pages only, 2 landscape pages only", {}});
-    v.push_back({"StartPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
-    v.push_back({"EndPage", Kind::kInt, kIntLow, kIntHigh, {}, {}});
-    v.push_back({"CopyCropMargins", Kind::kBool, 0, 1, {}, {}});
-    v.push_back({"RemovePageLabels", Kind::kBool, 0, 1, {}, {}});
-    v.push_back({"SkipPagesOfDifferentSize", Kind::kBool, 0, 1, {}, {}});
-    v.push_back({"PageDivisionMode", Kind::kInt, 0, 1, "0 automatic, 1 custom: the regions", {}});
-    v.push_back({"NumAutoOutputPage", Kind::kInt, 1, 2, "1 two pages, 2 four pages", {}});
-    v.push_back({"NumOutputPages", Kind::kInt, 0, kMostRegions, "the number of regions", {}});
+    v.push_back({"InputPageRotation", SettingKind::kInt, 0, 270, "degrees", {0, 90, 180, 270}});
+    v.push_back({"PageSelection", SettingKind::kInt, 0, 2, "0 all pages, 1 current page, 2 StartPage to EndPage", {}});
+    v.push_back({"OrientationSubSet",
+                 SettingKind::kInt,
+                 0,
+                 2,
+                 "0 all pages, 1 portrait pages only, 2 landscape pages only",
+                 {}});
+    v.push_back({"StartPage", SettingKind::kInt, kIntLow, kIntHigh, {}, {}});
+    v.push_back({"EndPage", SettingKind::kInt, kIntLow, kIntHigh, {}, {}});
+    v.push_back({"CopyCropMargins", SettingKind::kBool, 0, 1, {}, {}});
+    v.push_back({"RemovePageLabels", SettingKind::kBool, 0, 1, {}, {}});
+    v.push_back({"SkipPagesOfDifferentSize", SettingKind::kBool, 0, 1, {}, {}});
+    v.push_back({"PageDivisionMode", SettingKind::kInt, 0, 1, "0 automatic, 1 custom: the regions", {}});
+    v.push_back({"NumAutoOutputPage", SettingKind::kInt, 1, 2, "1 two pages, 2 four pages", {}});
+    v.push_back({"NumOutputPages", SettingKind::kInt, 0, kMostRegions, "the number of regions", {}});
     for (const char* side : kSides) {
       v.push_back({std::string(kDivideRegionKey) + "." + side,
-                   Kind::kNumber,
+                   SettingKind::kNumber,
                    kFixedLow,
                    kFixedHigh,
                    "region n (from 0), in the view space of the input page",
@@ -263,7 +231,7 @@ std::optional<int> RegionNumber(std::string_view key) {
 }
 
 // The entry of a dotted key; region keys match the "InputPageSize<n>" entries.
-const DivideKey* FindKey(std::string_view key) {
+const SettingKeySpec* FindKey(std::string_view key) {
   if (key.find('<') != std::string_view::npos) {
     return nullptr;
   }
@@ -272,45 +240,9 @@ const DivideKey* FindKey(std::string_view key) {
   if (dot != std::string_view::npos && RegionNumber(key.substr(0, dot))) {
     pattern = std::string(kDivideRegionKey) + std::string(key.substr(dot));
   }
-  const std::vector<DivideKey>& keys = Keys();
-  const auto found = std::find_if(keys.begin(), keys.end(), [&](const DivideKey& k) { return k.key == pattern; });
+  const std::vector<SettingKeySpec>& keys = Keys();
+  const auto found = std::find_if(keys.begin(), keys.end(), [&](const SettingKeySpec& k) { return k.key == pattern; });
   return found == keys.end() ? nullptr : &*found;
-}
-
-std::string Number(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  return buffer;
-}
-
-std::string Accepted(const DivideKey& spec) {
-  switch (spec.kind) {
-    case Kind::kBool:
-      return "true or false (also 1/0, yes/no, on/off)";
-    case Kind::kInt: {
-      std::string text;
-      if (!spec.allowed.empty()) {
-        for (const int value : spec.allowed) {
-          text += (text.empty() ? "" : ", ") + std::to_string(value);
-        }
-        text = "one of " + text;
-      } else {
-        text = "an integer from " + Number(spec.low) + " to " + Number(spec.high);
-      }
-      return spec.choices.empty() ? text : text + " (" + spec.choices + ")";
-    }
-    case Kind::kNumber:
-      return "a number from " + Number(spec.low) + " to " + Number(spec.high) + " (points)";
-  }
-  return {};
-}
-
-bool Admits(const DivideKey& spec, double value) {
-  if (!(value >= spec.low && value <= spec.high)) {
-    return false;
-  }
-  return spec.allowed.empty() ||
-         std::find(spec.allowed.begin(), spec.allowed.end(), static_cast<int>(value)) != spec.allowed.end();
 }
 
 std::string UnknownKey(std::string_view key) {
@@ -319,36 +251,8 @@ std::string UnknownKey(std::string_view key) {
 }
 
 std::optional<std::string> EntryProblem(const std::string& key, const ParamDict::Entry& entry) {
-  const DivideKey* spec = FindKey(key);
-  if (spec == nullptr) {
-    return UnknownKey(key);
-  }
-  const auto refuse = [&] { return "Setting \"" + key + "\" takes " + Accepted(*spec); };
-  switch (spec->kind) {
-    case Kind::kBool:
-      if (!std::holds_alternative<bool>(entry.value)) {
-        return refuse();
-      }
-      return std::nullopt;
-    case Kind::kInt:
-      if (const auto* value = std::get_if<std::int32_t>(&entry.value); value == nullptr || !Admits(*spec, *value)) {
-        return refuse();
-      }
-      return std::nullopt;
-    case Kind::kNumber: {
-      std::optional<double> value;
-      if (const auto* integer = std::get_if<std::int32_t>(&entry.value)) {
-        value = *integer;
-      } else if (const auto* real = std::get_if<double>(&entry.value)) {
-        value = *real;
-      }
-      if (!value || !Admits(*spec, *value)) {
-        return refuse();
-      }
-      return std::nullopt;
-    }
-  }
-  return refuse();
+  const SettingKeySpec* spec = FindKey(key);
+  return spec == nullptr ? UnknownKey(key) : SettingEntryProblem(*spec, key, entry);
 }
 
 // The regions the parameters give must be exactly the NumOutputPages they
@@ -358,10 +262,10 @@ std::optional<std::string> EntryProblem(const std::string& key, const ParamDict:
 // measure against.
 std::optional<std::string> RegionOutsidePage(const ParamDict& params, const std::string& key,
                                              const host::ASFixedRect& region) {
-  const host::ASFixedRect input = ReadRect(params, "InputPageSize");
+  const host::ASFixedRect input = ReadDictRect(params, "InputPageSize");
   double width = std::abs(host::FixedToDouble(input.right) - host::FixedToDouble(input.left));
   double height = std::abs(host::FixedToDouble(input.top) - host::FixedToDouble(input.bottom));
-  const std::int32_t rotation = ReadInt(params, "InputPageRotation", 0);
+  const std::int32_t rotation = ReadDictInt(params, "InputPageRotation", 0);
   if (rotation == 90 || rotation == 270) {
     std::swap(width, height);
   }
@@ -401,7 +305,7 @@ std::optional<std::string> RegionProblem(const ParamDict& params) {
                ".Left, .Right, .Top and .Bottom (" + key + "." + side + " is missing)";
       }
     }
-    const host::ASFixedRect rect = ReadRect(params, key);
+    const host::ASFixedRect rect = ReadDictRect(params, key);
     if (IsRectEmpty(rect)) {
       return "Region " + key + " has no area: Left must be below Right and Bottom below Top";
     }
@@ -420,42 +324,8 @@ std::optional<std::string> RegionProblem(const ParamDict& params) {
 }  // namespace
 
 std::optional<std::string> SetDivideSettingFromText(ParamDict& params, std::string_view key, std::string_view text) {
-  const DivideKey* spec = FindKey(key);
-  if (spec == nullptr) {
-    return UnknownKey(key);
-  }
-  const auto refuse = [&] {
-    return "Setting \"" + std::string(key) + "\" takes " + Accepted(*spec) + ", not \"" + std::string(text) + "\"";
-  };
-  const std::size_t dot = key.find('.');
-  ParamDict* target = &params;
-  std::string_view name = key;
-  if (dot != std::string_view::npos) {
-    const std::string_view group = key.substr(0, dot);
-    target = params.GetDict(group);
-    if (target == nullptr) {
-      target = &params.PutDict(group);
-    }
-    name = key.substr(dot + 1);
-  }
-  if (spec->kind == Kind::kBool) {
-    const std::optional<bool> value = ParseSettingBool(text);
-    if (!value) {
-      return refuse();
-    }
-    target->PutBool(name, *value);
-    return std::nullopt;
-  }
-  const std::optional<double> value = ParseSettingNumber(text, spec->kind == Kind::kInt);
-  if (!value || !Admits(*spec, *value)) {
-    return refuse();
-  }
-  if (spec->kind == Kind::kInt) {
-    target->PutInt(name, static_cast<std::int32_t>(*value));
-  } else {
-    target->PutDouble(name, *value);
-  }
-  return std::nullopt;
+  const SettingKeySpec* spec = FindKey(key);
+  return spec == nullptr ? UnknownKey(key) : PutSettingText(params, *spec, key, text);
 }
 
 std::optional<std::string> DivideSettingsDictProblem(const ParamDict& params) {
@@ -485,25 +355,7 @@ std::optional<std::string> DivideSettingsDictProblem(const ParamDict& params) {
 std::vector<SettingKeyInfo> ListDivideSettingKeys() {
   ParamDict fresh;
   DivideSettings().WriteDivideSettings(&fresh);
-  std::vector<SettingKeyInfo> keys;
-  for (const DivideKey& spec : Keys()) {
-    std::string value = "none";
-    const std::size_t dot = spec.key.find('.');
-    const ParamDict* group = dot == std::string::npos ? &fresh : fresh.GetDict(spec.key.substr(0, dot));
-    const std::string name = dot == std::string::npos ? spec.key : spec.key.substr(dot + 1);
-    if (group != nullptr) {
-      if (const auto b = group->GetBool(name)) {
-        value = *b ? "true" : "false";
-      } else if (const auto i = group->GetInt(name)) {
-        value = std::to_string(*i);
-      } else if (const auto d = group->GetDouble(name)) {
-        value = Number(*d);
-      }
-    }
-    const char* type = spec.kind == Kind::kBool ? "bool" : spec.kind == Kind::kInt ? "integer" : "number";
-    keys.push_back({spec.key, type, value, Accepted(spec)});
-  }
-  return keys;
+  return ListSpecKeys(Keys(), fresh);
 }
 
 bool IsDivideSettingKey(std::string_view key) {

@@ -31,6 +31,6 @@ host::ASFixed CreepShift(const BookletSettings& settings, int t);
 
 // Lays the pages of `source` out onto new pages at the end of `destination`.
 // False before anything is made when the settings have no two frames per side
-// or a signature below 2; false when a page cannot be made or a host error
-// ends the run (pages made before stay).
+// or a signature below 2; false when a page cannot be made, a source page's
+// content cannot be drawn or a host error ends the run (pages made before stay).
 bool ImposeBooklet(BookletSettings& settings, CAcrobatDoc& source, CAcrobatDoc& destination);

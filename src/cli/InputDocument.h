@@ -1,0 +1,64 @@
+#pragma once
+
+// What every command of the command line does with its input document and its
+// output before and around the work: open, check, report progress, close.
+
+#include "cli/ProgressBar.h"
+#include "host/PDModel.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandDeclaration;
+namespace pdf {
+class HeadlessHost;
+}  // namespace pdf
+
+namespace cli {
+
+inline constexpr const char* kProgramError = "Program error. Operation did not complete succesefully.";
+
+// Whether two paths name one file, also when one does not exist yet.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// A progress bar on stderr when it is a terminal (or when asked), else nothing.
+std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force);
+// The output a run on `input` is to write, checked before anything is opened:
+// given, not the input, and a place a result may go (CheckRunOutput).
+std::optional<std::string> OutputProblem(const std::string& input, const std::string& output);
+// Opens a document for an operation; on failure says why and answers nullptr.
+host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
+                      std::ostream& err);
+// The checks every document passes before operations change it: nothing it
+// holds may be lost by the save, and its security must permit what each does.
+// Says what qpdf repaired. Returns the exit status that refuses, or 0.
+int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const CommandDeclaration*>& operations,
+                  const std::string& path, bool quiet, std::ostream& err);
+
+// Closes the document however the run ends.
+struct OpenDocument {
+  pdf::HeadlessHost& host;
+  host::PDDoc doc;
+  ~OpenDocument();
+};
+
+// The host's own progress monitor draws on a progress bar (when MakeProgress
+// gives one) for as long as this lives.
+class HostProgressBar {
+public:
+  HostProgressBar(pdf::HeadlessHost& host, bool quiet, bool force);
+  ~HostProgressBar();
+  HostProgressBar(const HostProgressBar&) = delete;
+  HostProgressBar& operator=(const HostProgressBar&) = delete;
+  // Finishes the bar's line.
+  void End();
+
+private:
+  pdf::HeadlessHost& host_;
+  std::unique_ptr<ProgressBar> bar_;
+};
+
+}  // namespace cli
