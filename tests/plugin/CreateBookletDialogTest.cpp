@@ -12,10 +12,13 @@
 #include "docmodel/AcrobatPage.h"
 #include "fixtures/FixtureBuilder.h"
 #include "ops/booklet/Imposition.h"
+#include "pdf/HeadlessHost.h"
+#include "pdf/PluginLoader.h"
 #include "settings/BookletSettings.h"
 #include "settings/PaperSizes.h"
 #include "settings/Units.h"
 #include "shell/LeaforaApp.h"
+#include "shell/PlugInMain.h"
 #include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
@@ -471,6 +474,50 @@ private slots:
     QCOMPARE(TheApp().Booklet().BindingMethod, BookletSettings::kSaddle);
     CAcrobatDoc still(source);
     QCOMPARE(still.GetPageCount(), 8);
+  }
+
+  void aFailedRunSaysSoShowsNothingAndUsesNoNumber() {
+    // A host that refuses to read page content beyond 64 bytes: the pages of
+    // the first document cannot be drawn onto the sheets.
+    session_.reset();
+    pdf::HostConfig config;
+    config.pageContentLimit = 64;
+    pdf::HeadlessHost host(config);
+    std::string whyNot;
+    const auto plugin = pdf::LoadedPlugin::Load(host.Runtime(), {&PlugInMain, &PlugInLibraryExit}, whyNot);
+    QVERIFY2(plugin != nullptr, whyNot.c_str());
+    const auto openPages = [&](const std::string& content, const char* name) {
+      fixtures::Document document;
+      for (int p = 0; p < 4; ++p) {
+        document.AddPage(fixtures::kLetter).Content(content);
+      }
+      const fs::path file = dir_ / name;
+      document.Write(file);
+      return host.View().OpenWindow(host.PDModel().OpenDoc(file.string(), std::nullopt));
+    };
+    const auto run = [&] {
+      WhenModal<CDlgCreateBooklet>([](CDlgCreateBooklet& dialog) { Click(Button(dialog, QDialogButtonBox::Ok)); });
+      const pdf::UiMenuItem* item = host.View().Ui().FindItem("KRVO:LeaforaCreateBooklet");
+      QVERIFY(item != nullptr && item->Execute());
+    };
+    std::string large;
+    for (int i = 0; i < 10; ++i) {
+      large += "0 0 1 rg 100 100 400 600 re f\n";
+    }
+    const host::AVDoc refused = openPages(large, "large.pdf");
+    run();
+    // The page that could not be read has told why; the command says it failed.
+    QVERIFY(!host.View().Alerts().empty());
+    QCOMPARE(host.View().Alerts().back(), std::string("Operation did not complete succesefully."));
+    const std::size_t alerts = host.View().Alerts().size();
+    QCOMPARE(host.View().GetActiveDoc(), refused);
+    host.View().CloseWindow(refused);
+    const host::AVDoc source = openPages("0 0 1 rg 100 100 400 600 re f", "small.pdf");
+    run();
+    const host::AVDoc result = host.View().GetActiveDoc();
+    QVERIFY(result != source);
+    QCOMPARE(host.View().WindowTitle(result), std::string("Imposition Results 1"));
+    QCOMPARE(host.View().Alerts().size(), alerts);
   }
 
   void screenshotsOfEachBinding() {
