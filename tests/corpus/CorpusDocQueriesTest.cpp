@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ TEST_P(CorpusDocQueries, CountsAgreeWithQpdf) {
     GTEST_SKIP() << "the engine does not open this file";
   }
   QPDF reference;
+  reference.setSuppressWarnings(true);
   reference.processFile(file.c_str());
 
   int bookmarks = -1;
@@ -82,10 +84,18 @@ TEST_P(CorpusDocQueries, CountsAgreeWithQpdf) {
   std::vector<CFormField> fields;
   const bool hasFields = doc.CollectFormFields(fields);
   QPDFAcroFormDocumentHelper forms(reference);
-  EXPECT_EQ(hasFields, reference.getRoot().getKey("/AcroForm").getKey("/Fields").isArray());
+  QPDFObjectHandle form = reference.getRoot().getKey("/AcroForm");
+  EXPECT_EQ(hasFields, form.isDictionary() && form.getKey("/Fields").isArray());
+  // qpdf lists the widgets of a terminal field (a radio group's buttons) as
+  // fields of their own; without a partial name of their own they are the field
+  // that holds them.
+  std::set<QPDFObjGen> seen;
   std::vector<std::string> expectedFields;
   for (QPDFFormFieldObjectHelper field : forms.getFormFields()) {
-    if (!field.getFieldType().empty()) {
+    if (!field.getObjectHandle().hasKey("/T") && !field.getParent().isNull()) {
+      field = field.getParent();
+    }
+    if (seen.insert(field.getObjectHandle().getObjGen()).second && !field.getFieldType().empty()) {
       expectedFields.push_back(field.getFullyQualifiedName());
     }
   }
@@ -130,9 +140,11 @@ TEST_P(CorpusDocQueries, CountsAgreeWithQpdf) {
     GetEmbeddedFileParams(stream, params);
     EXPECT_GE(params.size, 0);
   }
+  const auto attachments = QPDFEmbeddedFileDocumentHelper(reference).getEmbeddedFiles();
+  EXPECT_EQ(streams.size(), attachments.size());
   std::vector<std::string> expectedDigests;
-  for (const auto& [name, spec] : QPDFEmbeddedFileDocumentHelper(reference).getEmbeddedFiles()) {
-    const std::shared_ptr<Buffer> data = spec->getEmbeddedFileStream().getObjectHandle().getStreamData();
+  for (const auto& [name, spec] : attachments) {
+    const std::shared_ptr<Buffer> data = spec->getEmbeddedFileStream().getStreamData();
     if (data->getSize() > 0) {
       expectedDigests.push_back(testing_support::ReferenceMD5(
           std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize())));

@@ -30,7 +30,7 @@ std::optional<std::string> GetNameOrString(host::CosObj obj);
 // decoded, or it is empty.
 bool ComputeStreamMD5(host::CosObj stream, std::string& digest);
 
-// The size and dates of an embedded file stream: its stored length and no
+// The size and dates of an embedded file stream: its stored (encoded) length and no
 // dates, replaced by what its "Params" carry. Host errors are caught; the
 // values read before one stand.
 void GetEmbeddedFileParams(host::CosObj stream, EmbeddedFileParams& params);
