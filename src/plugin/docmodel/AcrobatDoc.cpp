@@ -2,7 +2,6 @@
 
 #include "docmodel/AcrobatPage.h"
 #include "docmodel/CreatedElements.h"
-#include "docmodel/Rects.h"
 #include "docmodel/TextPlacement.h"
 #include "host/HostError.h"
 #include "settings/Progress.h"
@@ -327,36 +326,4 @@ bool CAcrobatDoc::StampText(bool allPages, int index, const std::string& text, d
     }
     return false;
   }
-}
-
-bool CAcrobatDoc::CountTrimAndBleedBoxes(host::ASFixedRect& cropUnion, int& trimCount, int& bleedCount) const {
-  trimCount = 0;
-  bleedCount = 0;
-  if (doc_ == nullptr) {
-    return false;
-  }
-  const int count = GetPageCount();
-  for (int i = 0; i < count; ++i) {
-    CAcrobatPage page;
-    if (!AcquirePage(page, i)) {
-      continue;
-    }
-    host::Guarded(
-        [&] {
-          host::ASFixedRect crop;
-          if (page.GetCropBox(crop)) {
-            if (i == 0) {
-              cropUnion = crop;
-            } else {
-              UnionRect(cropUnion, crop, cropUnion);
-            }
-          }
-          host::ASFixedRect box;
-          trimCount += page.GetTrimBox(box) ? 1 : 0;
-          bleedCount += page.GetBleedBox(box) ? 1 : 0;
-          return true;
-        },
-        false);
-  }
-  return false;
 }

@@ -30,6 +30,8 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   log_.RestartNumbering();
   log_.Open(logPath_, modulePath_);
   settings_.ResetAll();
+  booklet_ = BookletSettings{};
+  bookletWindows_ = CNumberedWindows(kBookletWindowWords);
   initialised_ = true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "docmodel/NumberedWindows.h"
+#include "settings/BookletSettings.h"
 #include "settings/SettingsStore.h"
 #include "shell/Log.h"
 
@@ -11,6 +13,7 @@ class CLeaforaApp {
 public:
   static constexpr const char* kCompanyKey = "Korvello";
   static constexpr const char* kApplicationName = "Leaforax Plug-in";
+  static constexpr const char* kBookletWindowWords = "Imposition Results";
 
   CLeaforaApp() = default;
   ~CLeaforaApp();
@@ -44,6 +47,11 @@ public:
   // line in the log.
   bool SaveSettingsStore();
 
+  // Create Booklet's stored settings, kept in memory only, and the windows of
+  // its results. Both start anew at every library load.
+  BookletSettings& Booklet() { return booklet_; }
+  CNumberedWindows& BookletWindows() { return bookletWindows_; }
+
 private:
   std::string modulePath_;
   std::string settingsStorePath_;
@@ -52,6 +60,8 @@ private:
   std::string profilePath_;
   CLogFile log_;
   CSettingsStore settings_;
+  BookletSettings booklet_;
+  CNumberedWindows bookletWindows_{kBookletWindowWords};
   bool initialised_ = false;
 };
 

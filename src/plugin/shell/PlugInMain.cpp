@@ -7,6 +7,7 @@
 #include "host/HostError.h"
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/CreateBookletCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
@@ -87,6 +88,7 @@ bool Initialize() {
   SetCommandHandler(Command::kAddGuides, [] { RunDeclaredCommand("add-guides"); });
   SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
   SetCommandHandler(Command::kRepeatContent, &RunRepeatPageCommand);
+  SetCommandHandler(Command::kCreateBooklet, &RunCreateBookletCommand);
   host::Guarded(
       [] {
         BuildMenu();

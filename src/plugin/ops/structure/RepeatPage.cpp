@@ -2,12 +2,12 @@
 
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
+#include "docmodel/NumberedWindows.h"
 #include "docmodel/Rects.h"
 #include "host/HostError.h"
 #include "ops/EngineProgress.h"
 #include "settings/PaperSizes.h"
 #include "settings/Progress.h"
-#include "shell/HostBinding.h"
 
 #include <cmath>
 #include <cstdio>
@@ -201,7 +201,7 @@ bool Repeat(OperationSettings& settings, CAcrobatDoc& doc, CAcrobatDoc& created,
 
 // Windows of new documents are told apart by a number that starts at 1 with
 // every load of the plug-in.
-int nextWindowNumber = 1;
+CNumberedWindows newDocumentWindows("Repeat Page");
 
 }  // namespace
 
@@ -218,18 +218,8 @@ bool RepeatPage(OperationSettings& settings, CAcrobatDoc& doc, int& outCount) {
   if (created.Document() == nullptr) {
     return true;
   }
-  char title[64];
-  std::snprintf(title, sizeof title, "Repeat Page %d", nextWindowNumber);
-  const host::AVDoc window =
-      host::Guarded([&] { return plugin::AcroView().OpenDocInNewWindow(created.Document(), title); },
-                    static_cast<host::AVDoc>(nullptr));
-  if (window == nullptr) {
-    // The pages would go with the document, which nothing shows.
-    return false;
-  }
-  ++nextWindowNumber;
-  created.SetAttached(true);
-  return true;
+  // The pages would go with the document, which nothing shows.
+  return newDocumentWindows.Open(created);
 }
 
 bool RepeatPageKeepingNewDocument(OperationSettings& settings, CAcrobatDoc& doc, CAcrobatDoc& created) {
