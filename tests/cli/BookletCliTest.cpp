@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +192,44 @@ TEST_F(BookletCli, UnscaledPagesSitInTheCornerTheAlignmentNames) {
     const auto [ax, ay] = labelCentre(c.align);
     EXPECT_NEAR(ax - x, c.dx, 0.5);
     EXPECT_NEAR(ay - y, c.dy, 0.5);
+  }
+}
+
+// The frame and the placed page are both taken as displayed: a turned page
+// goes into the corner chosen, not into the one its unturned page would use.
+TEST_F(BookletCli, TurnedPagesSitInTheCornerTheAlignmentNames) {
+  const fs::path turned = dir_ / "turned.pdf";
+  {
+    QPDF qpdf;
+    qpdf.processFile(Pages(2).c_str());
+    for (QPDFObjectHandle page : qpdf.getAllPages()) {
+      page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
+    }
+    QPDFWriter writer(qpdf, turned.c_str());
+    writer.write();
+  }
+  // Frames of 500 x 500 points; the pages show 400 x 300.
+  const struct {
+    int align;
+    double x, y;  // the label's centre, from the sheet's top-left corner
+  } cases[] = {{1, 250, 250}, {2, 200, 350}, {3, 300, 350}, {4, 200, 150}, {5, 300, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("PageAlign=" + std::to_string(c.align));
+    const fs::path out = dir_ / ("turned-" + std::to_string(c.align) + ".pdf");
+    ASSERT_EQ(Run(turned,
+                  {"ScaleToFit=false", "PageAlign=" + std::to_string(c.align), "OutputSheetSize.Right=1000",
+                   "OutputSheetSize.Top=500"},
+                  out),
+              0)
+        << err_.str();
+    const auto words = testing_support::PageWords(out);
+    ASSERT_FALSE(words.empty() || words[0].empty());
+    // Page 1, in the left frame; its label's box is taller than wide, with
+    // its centre at the page's.
+    const testing_support::PlacedWord& label = *std::min_element(
+        words[0].begin(), words[0].end(), [](const auto& a, const auto& b) { return a.CentreX() < b.CentreX(); });
+    EXPECT_NEAR(label.CentreX(), c.x, 15);
+    EXPECT_NEAR(label.top + label.height / 2, c.y, 15);
   }
 }
 
