@@ -529,6 +529,14 @@ void CDlgCreateBooklet::TrimAndBleedClicked() {
   }
 }
 
+CDlgCreateBooklet::~CDlgCreateBooklet() {
+  // Hiding the closing dialog takes the focus from an edit, which then says its
+  // editing finished: by then nothing of this dialog is left to show the value.
+  for (CUnitSpinEdit* edit : findChildren<CUnitSpinEdit*>()) {
+    edit->disconnect(this);
+  }
+}
+
 void CDlgCreateBooklet::accept() {
   ReadControls();
   ControlsToSettings();

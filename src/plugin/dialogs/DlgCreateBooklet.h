@@ -24,6 +24,7 @@ class CDlgCreateBooklet : public QDialog {
 
 public:
   explicit CDlgCreateBooklet(const BookletSettings& settings, QWidget* parent = nullptr);
+  ~CDlgCreateBooklet() override;
 
   // The edited record (after OK); its frames are those of the last preview.
   const BookletSettings& Settings() const { return settings_; }
