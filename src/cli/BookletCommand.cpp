@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kImpositionFailed = "Operation did not complete succesefully.";
 
-bool IsAssignment(const std::string& argument) {
-  std::error_code error;
-  return argument.find('=') != std::string::npos && !std::filesystem::is_regular_file(argument, error);
-}
-
 // The settings: a new record, what the settings file holds, then each
 // KEY=VALUE. Returns the exit status that refuses them, or 0.
 int ReadSettings(const BookletOptions& options, const std::vector<std::string>& assignments, BookletSettings& settings,
@@ -100,7 +95,7 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
   std::vector<std::string> assignments;
   std::vector<std::string> inputs;
   for (const std::string& argument : options.arguments) {
-    (IsAssignment(argument) ? assignments : inputs).push_back(argument);
+    (LooksLikeFile(argument) ? inputs : assignments).push_back(argument);
   }
   if (inputs.size() != 1) {
     err << "leaforax: booklet needs exactly one input file, got " << inputs.size() << "\n";

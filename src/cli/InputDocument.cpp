@@ -39,6 +39,14 @@ std::string NotAFile(const fs::path& path) {
 
 }  // namespace
 
+bool LooksLikeFile(const std::string& argument) {
+  if (argument.find('=') == std::string::npos) {
+    return true;
+  }
+  std::error_code error;
+  return fs::is_regular_file(argument, error);
+}
+
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   if (fs::exists(a, error) && fs::exists(b, error)) {

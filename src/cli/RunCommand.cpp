@@ -36,14 +36,6 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
   return out;
 }
 
-bool LooksLikeFile(const std::string& argument) {
-  if (argument.find('=') == std::string::npos) {
-    return true;
-  }
-  std::error_code error;
-  return fs::is_regular_file(argument, error);
-}
-
 // The OperationSettings an operation runs with: a settings file's, then each
 // KEY=VALUE. Returns the exit status that refuses them, or 0.
 int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
