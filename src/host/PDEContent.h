@@ -57,6 +57,13 @@ enum PDEType : int {
 // "PagePDEContent": a page's editable content. The content is parsed once and
 // kept with the page while the page is acquired, so edits survive a release and a
 // later acquire; only SetContent writes them into the page.
+// A content written out as a stream with the resources it needs, both objects
+// of the document it was written into.
+struct PDEContentStream {
+  CosObj stream;
+  CosObj resources;
+};
+
 class PagePDEContentTable : public HostTable {
 public:
   // Raises kErrBadPdf when the page's content cannot be parsed at all; damage
@@ -67,6 +74,14 @@ public:
   // Writes the content (acquired by the caller) into the page's content stream
   // and resources. An unchanged content renders as the original did.
   virtual void SetContent(PDPage page, ExtensionID extension) = 0;
+  // The page's content as a new form XObject of `target` (the page's own
+  // document or another) whose bounding box is the page's media box and whose
+  // resources are the page's, for PDFEditWrite's CreateForm. The content is not
+  // parsed: streams that decode in full are carried as they are stored, so the
+  // cost is that of a copy. Edits to the page's content that were not set yet
+  // are included. Raises as AcquireContent does when the content cannot be
+  // decoded at all.
+  virtual PDEContentStream ContentAsForm(PDPage page, PDDoc target) = 0;
 };
 
 // "PDFEditRead": reading elements.
@@ -174,13 +189,6 @@ struct PDEPathSegment {
 
 enum PDEPaint : int { kPDEInvisible = 0, kPDEStroke = 1, kPDEFill = 2, kPDEEvenOdd = 4 };
 
-// A content written out as a stream with the resources it needs, both objects
-// of the document it was written into.
-struct PDEContentStream {
-  CosObj stream;
-  CosObj resources;
-};
-
 // Inserting at this index appends.
 inline constexpr int kPDEInsertAtEnd = -1;
 
@@ -232,14 +240,11 @@ public:
   virtual void ClipWithRect(PDEElement element, const ASFixedRect& rect) = 0;
 
   // Writes an acquired page content, with every edit made to it, as a new
-  // stream in `target` (the content's own document or another), with a new
-  // resource dictionary. Without `formBBox` the stream is page content, for a
-  // page's /Contents with `resources` as its /Resources; with it, a form
-  // XObject of that bounding box holding `resources`, for CreateForm. Fonts,
-  // images and other resources are shared within one document and copied into
+  // stream in `target` (the content's own document or another) for a page's
+  // /Contents, with a new resource dictionary for its /Resources. Fonts, images
+  // and other resources are shared within one document and copied into
   // another, so the source page is left as it was.
-  virtual PDEContentStream ContentToStream(PDEContent content, PDDoc target,
-                                           const std::optional<ASFixedRect>& formBBox) = 0;
+  virtual PDEContentStream ContentToStream(PDEContent content, PDDoc target) = 0;
 };
 
 }  // namespace host

@@ -223,6 +223,17 @@ public:
   std::vector<Added> added;
 };
 
+// The data of content streams (a stream or an array of streams) decoded and
+// joined as Parse reads them. A stream that fails to decode part-way gives
+// what was decoded, as renderers show it; `complete` says whether every stream
+// decoded in full. Raises as Parse does when nothing can be decoded or the data
+// passes `decodedLimit`.
+struct DecodedContent {
+  std::string data;
+  bool complete = true;
+};
+DecodedContent DecodeContent(QPDFObjectHandle streams, std::uint64_t decodedLimit);
+
 // Parses content streams (a stream or an array of streams) with the resources
 // they use. Raises HostError(kErrBadPdf) when the streams cannot be read at all,
 // and HostError(kErrGeneral) naming the limit as soon as their decoded data

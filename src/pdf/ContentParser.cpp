@@ -819,20 +819,28 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources, std::uint64_t decodedLimit) {
-  auto content = std::make_unique<Content>();
-  content->resources = resources;
-  content->decodedLimit = decodedLimit;
+DecodedContent DecodeContent(QPDFObjectHandle streams, std::uint64_t decodedLimit) {
+  DecodedContent decoded;
   if (streams.isNull() || (streams.isArray() && streams.getArrayNItems() == 0)) {
-    return content;
+    return decoded;
   }
   if (!streams.isStream() && !streams.isArray()) {
     throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
   }
-  std::string data;
-  const bool complete = StreamData(ContentStreams(streams), data, decodedLimit);
-  if (!complete && data.empty()) {
+  decoded.complete = StreamData(ContentStreams(streams), decoded.data, decodedLimit);
+  if (!decoded.complete && decoded.data.empty()) {
     throw host::HostError(host::kErrBadPdf, "the page's content cannot be decoded");
+  }
+  return decoded;
+}
+
+std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resources, std::uint64_t decodedLimit) {
+  auto content = std::make_unique<Content>();
+  content->resources = resources;
+  content->decodedLimit = decodedLimit;
+  std::string data = DecodeContent(streams, decodedLimit).data;
+  if (data.empty()) {
+    return content;
   }
   Parser parser(data, resources, *content);
   try {

@@ -154,6 +154,93 @@ std::optional<QPDFObjectHandle> OwnStream(Page& page, const std::map<QPDFObjGen,
   return std::nullopt;
 }
 
+// A copy of a resource dictionary whose category dictionaries are copies too,
+// so that naming new resources in it leaves the page's own dictionaries alone.
+QPDFObjectHandle OwnResourceCopy(QPDFObjectHandle resources) {
+  if (!resources.isDictionary()) {
+    return QPDFObjectHandle::newDictionary();
+  }
+  QPDFObjectHandle copy = resources.shallowCopy();
+  for (const std::string& key : copy.getKeys()) {
+    QPDFObjectHandle category = copy.getKey(key);
+    if (category.isDictionary()) {
+      copy.replaceKey(key, category.shallowCopy());
+    }
+  }
+  return copy;
+}
+
+// Content drawn in another document keeps its optional content hidden or shown
+// as its own document says only when that document's settings come along:
+// without them every layer would show. The foreign copy maps the groups onto
+// the same objects the copied resources refer to.
+void CarryOptionalContent(QPDF& from, QPDF& into) {
+  QPDFObjectHandle intoRoot = into.getRoot();
+  QPDFObjectHandle settings = from.getRoot().getKey("/OCProperties");
+  if (intoRoot.hasKey("/OCProperties") || !settings.isDictionary()) {
+    return;
+  }
+  if (!settings.isIndirect()) {
+    settings = from.makeIndirectObject(settings.shallowCopy());
+  }
+  intoRoot.replaceKey("/OCProperties", into.copyForeignObject(settings));
+}
+
+// Resources of `from` for a stream of `into`: copied there with what they
+// refer to, or, within one document, themselves.
+QPDFObjectHandle ResourcesFor(Document& from, Document& into, QPDFObjectHandle resources) {
+  if (&from == &into) {
+    return resources;
+  }
+  // qpdf copies only indirect objects between documents; the source keeps
+  // this one unreferenced, so it is never written there.
+  QPDFObjectHandle copy = into.Qpdf().copyForeignObject(
+      resources.isIndirect() ? resources : from.Qpdf().makeIndirectObject(resources.shallowCopy()));
+  CarryOptionalContent(from.Qpdf(), into.Qpdf());
+  return copy;
+}
+
+void MakeForm(QPDFObjectHandle stream, const host::ASFixedRect& box, QPDFObjectHandle resources) {
+  QPDFObjectHandle dict = stream.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey(
+      "/BBox",
+      QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+          host::FixedToDouble(std::min(box.left, box.right)), host::FixedToDouble(std::min(box.bottom, box.top)),
+          host::FixedToDouble(std::max(box.left, box.right)), host::FixedToDouble(std::max(box.bottom, box.top)))));
+  dict.replaceKey("/Resources", resources);
+}
+
+// A parsed content written as a new stream of `into`, as page content or, with
+// a bounding box, as a form.
+host::PDEContentStream WrittenContent(content::Content& source, Document& from, Document& into,
+                                      const std::optional<host::ASFixedRect>& formBBox) {
+  QPDFObjectHandle resources =
+      ResourcesFor(from, into, content::AddResources(from.Qpdf(), source, OwnResourceCopy(source.resources)));
+  QPDFObjectHandle stream = QPDFObjectHandle::newStream(&into.Qpdf());
+  stream.replaceStreamData(Deflated(content::Write(source)), QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
+  if (formBBox) {
+    MakeForm(stream, *formBBox, resources);
+  }
+  // The new stream and resources are not drawn by any page yet.
+  into.MarkAdded();
+  return {into.Handle(stream), into.Handle(resources)};
+}
+
+// A stored content stream as a new stream of `into` with the same data, read
+// from where it is stored only when `into` is written.
+QPDFObjectHandle StoredCopy(Document& from, Document& into, QPDFObjectHandle stream) {
+  if (&from == &into) {
+    return stream.copyStream();
+  }
+  QPDFObjectHandle copy = into.Qpdf().copyForeignObject(stream);
+  // qpdf hands out one copy per foreign stream; a copy already made a form
+  // of other bounds or resources must stay as it is.
+  return copy.getDict().hasKey("/Subtype") ? copy.copyStream() : copy;
+}
+
 }  // namespace
 
 // --- PagePDEContent ---
@@ -257,6 +344,48 @@ void PagePDEContentImpl::SetContent(host::PDPage page, host::ExtensionID) try {
   // What this call changed leaves the counts safe: streams it dropped are
   // counted as still used, the one it made is counted.
   users_.revision = doc.ContentLinksRevision();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDEContentStream PagePDEContentImpl::ContentAsForm(host::PDPage page, host::PDDoc target) try {
+  Page& p = PageOf(page);
+  Document& from = p.Doc();
+  Document* into = model_.FindDocument(target);
+  if (into == nullptr) {
+    throw host::HostError(host::kErrBadParameter, "not an open document");
+  }
+  const host::ASFixedRect media = model_.GetMediaBox(page);
+  if (Entry* entry = Find(page, p); entry != nullptr && entry->content->changed) {
+    return WrittenContent(*entry->content, from, *into, media);
+  }
+  QPDFObjectHandle contents = p.Dict().getKey("/Contents");
+  content::DecodedContent decoded;
+  try {
+    decoded = content::DecodeContent(contents, decodedLimit_);
+  } catch (const host::HostError& error) {
+    throw host::HostError(error.Code(), "page " + std::to_string(from.IndexOf(p) + 1) + ": " + error.Message());
+  }
+  QPDFObjectHandle stream;
+  if (decoded.complete && contents.isStream() && contents.isIndirect()) {
+    stream = StoredCopy(from, *into, contents);
+  } else {
+    // Several streams become one, and a damaged one what renderers show of it.
+    stream = QPDFObjectHandle::newStream(&into->Qpdf());
+    stream.replaceStreamData(Deflated(decoded.data), QPDFObjectHandle::newName("/FlateDecode"),
+                             QPDFObjectHandle::newNull());
+  }
+  QPDFObjectHandle resources = p.Dict().getKey("/Resources");
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+  } else if (&from == into && !resources.isIndirect()) {
+    // Direct resources would otherwise be one object in two places.
+    resources = OwnResourceCopy(resources);
+  }
+  resources = ResourcesFor(from, *into, resources);
+  MakeForm(stream, media, resources);
+  into->MarkAdded();
+  return {into->Handle(stream), into->Handle(resources)};
 } catch (...) {
   RethrowAsHostError();
 }
@@ -566,79 +695,17 @@ void PDFEditWriteImpl::ClipWithRect(host::PDEElement element, const host::ASFixe
   RethrowAsHostError();
 }
 
-namespace {
-
-// A copy of a resource dictionary whose category dictionaries are copies too,
-// so that naming new resources in it leaves the page's own dictionaries alone.
-QPDFObjectHandle OwnResourceCopy(QPDFObjectHandle resources) {
-  if (!resources.isDictionary()) {
-    return QPDFObjectHandle::newDictionary();
-  }
-  QPDFObjectHandle copy = resources.shallowCopy();
-  for (const std::string& key : copy.getKeys()) {
-    QPDFObjectHandle category = copy.getKey(key);
-    if (category.isDictionary()) {
-      copy.replaceKey(key, category.shallowCopy());
-    }
-  }
-  return copy;
-}
-
-// Content drawn in another document keeps its optional content hidden or shown
-// as its own document says only when that document's settings come along:
-// without them every layer would show. The foreign copy maps the groups onto
-// the same objects the copied resources refer to.
-void CarryOptionalContent(QPDF& from, QPDF& into) {
-  QPDFObjectHandle intoRoot = into.getRoot();
-  QPDFObjectHandle settings = from.getRoot().getKey("/OCProperties");
-  if (intoRoot.hasKey("/OCProperties") || !settings.isDictionary()) {
-    return;
-  }
-  if (!settings.isIndirect()) {
-    settings = from.makeIndirectObject(settings.shallowCopy());
-  }
-  intoRoot.replaceKey("/OCProperties", into.copyForeignObject(settings));
-}
-
-}  // namespace
-
-host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle, host::PDDoc target,
-                                                         const std::optional<host::ASFixedRect>& formBBox) try {
+host::PDEContentStream PDFEditWriteImpl::ContentToStream(host::PDEContent handle, host::PDDoc target) try {
   content::Content& source = ContentOf(handle);
   auto* from = static_cast<Document*>(source.owner);
-  Document* into = model_.FindDocument(target);
   if (source.root != &source || from == nullptr) {
     throw host::HostError(host::kErrBadParameter, "not a page content");
   }
+  Document* into = model_.FindDocument(target);
   if (into == nullptr) {
     throw host::HostError(host::kErrBadParameter, "not an open document");
   }
-  QPDFObjectHandle resources = content::AddResources(from->Qpdf(), source, OwnResourceCopy(source.resources));
-  QPDF& qpdf = into->Qpdf();
-  if (from != into) {
-    // qpdf copies only indirect objects between documents; the source keeps
-    // this one unreferenced, so it is never written there.
-    resources = qpdf.copyForeignObject(from->Qpdf().makeIndirectObject(resources));
-    CarryOptionalContent(from->Qpdf(), qpdf);
-  }
-  QPDFObjectHandle stream = QPDFObjectHandle::newStream(&qpdf);
-  stream.replaceStreamData(Deflated(content::Write(source)), QPDFObjectHandle::newName("/FlateDecode"),
-                           QPDFObjectHandle::newNull());
-  if (formBBox) {
-    const host::ASFixedRect& box = *formBBox;
-    QPDFObjectHandle dict = stream.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey(
-        "/BBox",
-        QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-            host::FixedToDouble(std::min(box.left, box.right)), host::FixedToDouble(std::min(box.bottom, box.top)),
-            host::FixedToDouble(std::max(box.left, box.right)), host::FixedToDouble(std::max(box.bottom, box.top)))));
-    dict.replaceKey("/Resources", resources);
-  }
-  // The new stream and resources are not drawn by any page yet.
-  into->MarkAdded();
-  return {into->Handle(stream), into->Handle(resources)};
+  return WrittenContent(source, *from, *into, std::nullopt);
 } catch (...) {
   RethrowAsHostError();
 }

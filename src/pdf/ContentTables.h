@@ -30,6 +30,7 @@ public:
   host::PDEContent AcquireContent(host::PDPage page, host::ExtensionID extension) override;
   void ReleaseContent(host::PDPage page, host::ExtensionID extension) override;
   void SetContent(host::PDPage page, host::ExtensionID extension) override;
+  host::PDEContentStream ContentAsForm(host::PDPage page, host::PDDoc target) override;
 
   // How many pages have a parsed content kept (for tests of the cache).
   std::size_t KeptCount() const { return entries_.size(); }
@@ -106,8 +107,7 @@ public:
   void SetContainerContent(host::PDEElement container, host::PDEContent content) override;
   host::PDEElement CreateForm(host::CosObj form, const host::FixedMatrix& matrix) override;
   void ClipWithRect(host::PDEElement element, const host::ASFixedRect& rect) override;
-  host::PDEContentStream ContentToStream(host::PDEContent content, host::PDDoc target,
-                                         const std::optional<host::ASFixedRect>& formBBox) override;
+  host::PDEContentStream ContentToStream(host::PDEContent content, host::PDDoc target) override;
 
   // How many created elements and contents are not released (for tests).
   std::size_t CreatedCount() const { return elements_.size() + contents_.size(); }

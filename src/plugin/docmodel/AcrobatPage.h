@@ -126,8 +126,9 @@ public:
 
   // `source`'s content as it is now (edits included) written into this page's
   // document: as page content, or as a form XObject bounded by the source's
-  // media box. None when either wrapper is empty or the source's content cannot
-  // be read; host errors reach the caller.
+  // media box (the content copied as it is stored, without parsing it). None
+  // when either wrapper is empty or the source's content cannot be read; host
+  // errors writing page content reach the caller.
   std::optional<host::PDEContentStream> ConvertContentOf(CAcrobatPage& source, bool asForm);
   // This page's content and resources become a copy of `source`'s; its boxes,
   // rotation and annotations stay. False when `ConvertContentOf` gives none.
@@ -189,6 +190,9 @@ public:
   bool RemoveAnnotation(int index);
 
 private:
+  // Tells the user why a page's content could not be read: the host's reason
+  // names the page and what is wrong with it.
+  static void TellUser(const std::string& text);
   bool Walk(const ElementCallback& callback, bool deep);
   int GatherClips(std::set<host::PDEElement>& clips, bool deep);
   // Moves every element (the deep walk also reaches into forms), every clip

@@ -125,7 +125,9 @@ std::optional<host::DoubleMatrix> PatternMatrix(host::CosObj pattern) {
   return host::DoubleMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-void TellUser(const std::string& text) {
+}  // namespace
+
+void CAcrobatPage::TellUser(const std::string& text) {
   host::Guarded(
       [&text] {
         if (plugin::IsAcroViewBound()) {
@@ -135,8 +137,6 @@ void TellUser(const std::string& text) {
       },
       false);
 }
-
-}  // namespace
 
 bool CAcrobatPage::AcquireContent() {
   if (page_ == nullptr) {

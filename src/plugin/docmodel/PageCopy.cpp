@@ -11,6 +11,15 @@ std::optional<host::PDEContentStream> CAcrobatPage::ConvertContentOf(CAcrobatPag
   if (page_ == nullptr || !source.HasPage()) {
     return std::nullopt;
   }
+  if (asForm) {
+    // A placed page costs a copy of its content, not a parse and a rewrite.
+    try {
+      return plugin::PagePDEContent().ContentAsForm(source.Page(), PDModel().GetPageDoc(page_));
+    } catch (const std::exception& error) {
+      TellUser(error.what());
+      return std::nullopt;
+    }
+  }
   const bool acquiredHere = !source.IsContentAcquired();
   if (!source.AcquireContent()) {
     return std::nullopt;
@@ -24,11 +33,7 @@ std::optional<host::PDEContentStream> CAcrobatPage::ConvertContentOf(CAcrobatPag
       }
     }
   } releaseOnExit{source, acquiredHere};
-  std::optional<host::ASFixedRect> bbox;
-  if (asForm) {
-    bbox = PDModel().GetMediaBox(source.Page());
-  }
-  return PDFEditWrite().ContentToStream(source.Content(), PDModel().GetPageDoc(page_), bbox);
+  return PDFEditWrite().ContentToStream(source.Content(), PDModel().GetPageDoc(page_));
 }
 
 bool CAcrobatPage::CopyContentFrom(CAcrobatPage& source) {
