@@ -114,9 +114,9 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
   }
 
   auto doc = std::make_unique<Document>(Key{});
-  doc->ReadInput(path);
+  std::unique_ptr<Buffer> input = ReadInput(path);
   try {
-    doc->qpdf_.processInputSource(std::make_shared<BufferInputSource>(path, doc->input_.get()),
+    doc->qpdf_.processInputSource(std::make_shared<BufferInputSource>(path, input.release(), true),
                                   password ? password->c_str() : nullptr);
   } catch (const QPDFExc& e) {
     if (e.getErrorCode() == qpdf_e_password) {
@@ -147,7 +147,7 @@ std::unique_ptr<Document> Document::Open(const std::string& path, const std::opt
   return doc;
 }
 
-void Document::ReadInput(const std::string& path) {
+std::unique_ptr<Buffer> Document::ReadInput(const std::string& path) {
   const auto fail = [&path](int error) {
     throw host::HostError(host::kErrFileOpen, "cannot open " + Quoted(path) + ": " + std::strerror(error));
   };
@@ -166,11 +166,11 @@ void Document::ReadInput(const std::string& path) {
   if (::fstat(file.fd, &info) != 0) {
     fail(errno);
   }
-  input_ = std::make_unique<Buffer>(static_cast<std::size_t>(info.st_size));
-  unsigned char* data = input_->getBuffer();
+  auto input = std::make_unique<Buffer>(static_cast<std::size_t>(info.st_size));
+  unsigned char* data = input->getBuffer();
   std::size_t done = 0;
-  while (done < input_->getSize()) {
-    const ssize_t got = ::read(file.fd, data + done, input_->getSize() - done);
+  while (done < input->getSize()) {
+    const ssize_t got = ::read(file.fd, data + done, input->getSize() - done);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -182,11 +182,12 @@ void Document::ReadInput(const std::string& path) {
     }
     done += static_cast<std::size_t>(got);
   }
-  if (done < input_->getSize()) {
+  if (done < input->getSize()) {
     auto shorter = std::make_unique<Buffer>(done);
     std::memcpy(shorter->getBuffer(), data, done);
-    input_ = std::move(shorter);
+    return shorter;
   }
+  return input;
 }
 
 std::unique_ptr<Document> Document::Create() {

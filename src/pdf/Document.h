@@ -125,7 +125,13 @@ private:
   void LoadPages();
   void RenumberPages();
   void RebuildPageTree();
-  void ReadInput(const std::string& path);
+  // The whole input file. qpdf reads objects and stream data on demand; from
+  // memory that costs no system call per seek, and the file on disk is never
+  // read again after open, so saving over it (or anyone replacing it) cannot
+  // pull the ground from under the document. The input source qpdf reads from
+  // owns it: streams copied into other documents read their data from it when
+  // those are written, which may be after this document is closed.
+  static std::unique_ptr<Buffer> ReadInput(const std::string& path);
   // Raises kErrBadPdf naming the first damaged object, if there is one.
   void RefuseWhileDamaged() const;
   // The one writer setup Save and WriteSnapshot share; returns the PDF version
@@ -139,12 +145,6 @@ private:
     }
   };
 
-  // The whole input file. qpdf reads objects and stream data on demand; from
-  // memory that costs no system call per seek, and the file on disk is never
-  // read again after open, so saving over it (or anyone replacing it) cannot
-  // pull the ground from under the document. Declared before qpdf_, which
-  // reads from it until destroyed.
-  std::unique_ptr<Buffer> input_;
   QPDF qpdf_;
   std::string path_;
   std::optional<std::string> password_;

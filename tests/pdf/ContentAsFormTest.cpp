@@ -7,6 +7,7 @@
 #include "pdf/ContentTables.h"
 #include "pdf/Document.h"
 #include "pdf/EngineTestSupport.h"
+#include "support/RenderCompare.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST_F(ContentAsForm, ContentThatCannotBeDecodedIsRefusedNamingThePage) {
     EXPECT_EQ(error.Code(), host::kErrBadPdf);
     EXPECT_EQ(std::string(error.Message()).rfind("page 4: ", 0), 0U) << error.Message();
   }
+}
+
+TEST_F(ContentAsForm, FormOutlivesItsSourceDocument) {
+  Session s(dir_ / "in.pdf");
+  host::PDPage page = s.engine.model.CreatePage(s.other, -1, {0, host::IntToFixed(100), host::IntToFixed(200), 0});
+  const host::PDEContentStream form = [&] {
+    host::PDPage source = s.engine.model.AcquirePage(s.doc, 0);
+    const host::PDEContentStream made = s.pages.ContentAsForm(source, s.other);
+    s.engine.model.ReleasePage(source);
+    return made;
+  }();
+  host::PDEElement placed = s.write.CreateForm(form.stream, {host::kFixedOne, 0, 0, host::kFixedOne, 0, 0});
+  s.write.InsertElem(s.pages.AcquireContent(page, nullptr), host::kPDEInsertAtEnd, placed);
+  s.pages.SetContent(page, nullptr);
+  s.pages.ReleaseContent(page, nullptr);
+  s.write.ReleaseElem(placed);
+  s.engine.model.ReleasePage(page);
+
+  s.engine.model.CloseDoc(s.doc);
+  s.engine.model.SaveDoc(s.other, (dir_ / "placed.pdf").string());
+  EXPECT_TRUE(testing_support::PagesRenderAlike(dir_ / "in.pdf", 0, dir_ / "placed.pdf", 0, {}, "content-as-form"));
 }
 
 }  // namespace
