@@ -54,7 +54,7 @@ CDlgDeleteDuplicatePages::CDlgDeleteDuplicatePages(const std::vector<DuplicatePa
   tree_ = new QTreeWidget(group);
   tree_->setObjectName("pages");
   tree_->setHeaderHidden(true);
-  tree_->setMinimumSize(TextWidth(*tree_, 60), tree_->fontMetrics().height() * 16);
+  tree_->setMinimumSize(TextWidth(*tree_, 72), tree_->fontMetrics().height() * 16);
   groupLayout->addWidget(tree_);
   layout->addWidget(group);
 
