@@ -94,7 +94,10 @@ const std::vector<host::PDWord>* WordFinder::Words(int index) {
     if (popplerPage != nullptr && popplerPage->isOk()) {
       TextOutputDev device(nullptr, false, 0, false, false);
       if (device.isOk()) {
-        doc_->displayPage(&device, index + 1, 72, 72, 0, false, true, false);
+        // Annotations have texts of their own; the page's words are its content's.
+        doc_->displayPage(
+            &device, index + 1, 72, 72, 0, false, true, false, nullptr, nullptr, [](Annot*, void*) { return false; },
+            nullptr);
         const std::unique_ptr<TextWordList> list = device.makeWordList();
         const DeviceToUser toUser(*popplerPage);
         page.words.reserve(static_cast<std::size_t>(list->getLength()));

@@ -167,7 +167,7 @@ TEST(ComparableText, TrimsWhiteSpaceAtBothEndsAndCountsCharactersNotBytes) {
       {" \t\r\n\v\fHello world\r\n \n", U("Hello world")},
       {"two\nlines \n", U("two\nlines")},
       {"   ", U("")},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", U("caf") + U("\u00E9 \u20AC ") + std::u32string(1, U'\U0001F600')},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", U"caf\u00E9 \u20AC \U0001F600"},
       {"bad \xC3 byte", U("bad ") + std::u32string(1, 0xC3) + U(" byte")},
   };
   for (const Case& c : cases) {
@@ -220,7 +220,7 @@ TEST_F(PageText, ExtractsWordsOfARegionAndAnnotationTexts) {
   // Page 0: two lines; a note, a free text and a link without text.
   fixtures::Page page = source.AddPage(fixtures::kLetter);
   page.Font("F1", "Helvetica")
-      .Content("BT /F1 20 Tf 72 700 Td (Left) Tj 300 0 Td (Right) Tj ET BT /F1 20 Tf 72 600 Td (Below) Tj ET");
+      .Content("BT /F1 20 Tf 72 700 Td (Left) Tj 50 0 Td (Right) Tj ET BT /F1 20 Tf 72 600 Td (Below) Tj ET");
   page.Annotate(fixtures::Document::Parse(
       "<< /Subtype /Text /Rect [400 400 420 420] /Subj (Note\tsubject) /Contents (Note body) >>"));
   page.Annotate(fixtures::Document::Parse("<< /Subtype /FreeText /Rect [72 72 200 100] /Contents (Free text) >>"));
@@ -253,10 +253,10 @@ TEST_F(PageText, ExtractsWordsOfARegionAndAnnotationTexts) {
                              host::IntToFixed(bottom)};
   };
   const RegionCase regions[] = {
-      {"the left half of the page", rect(0, 0, 306, 792), "Left Below\n"},
-      {"the top line only", rect(0, 0, 612, 120), "Left Right\n"},
-      {"a sliver of Left", rect(72, 80, 76, 100), ""},
-      {"around Right and the note", rect(290, 60, 612, 400), "Right\n\r\nNote subject\r\nNote body"},
+      {"the left part of the page", rect(0, 0, 116, 792), "Left Below\n\r\nHi"},
+      {"the top line only", rect(0, 0, 612, 120), "Left Right\n\r\n"},
+      {"a corner of Left", rect(100, 0, 116, 82), ""},
+      {"around Right and the note", rect(118, 60, 612, 400), "Right\n\r\nNote subject\r\nNote body"},
   };
   for (const RegionCase& c : regions) {
     EXPECT_TRUE(first.ExtractText(finder, c.region, true, text, true)) << c.what;
