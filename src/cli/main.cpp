@@ -1,4 +1,5 @@
 #include "cli/BookletCommand.h"
+#include "cli/DuplicatesCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
 #include "host/AtomicFile.h"
@@ -81,6 +82,22 @@ int main(int argc, char** argv) {
   bookletCommand->add_flag("--progress", booklet.progress, "Draw the progress bar even when stderr is not a terminal");
   bookletCommand->footer(cli::BookletKeysHelp());
 
+  cli::DuplicatesOptions duplicates;
+  CLI::App* duplicatesCommand = app.add_subcommand(
+      "duplicates", "List the pages whose text is the same as, or a few characters from, a later page's");
+  duplicatesCommand->add_option("FILE", duplicates.input, "The PDF document")->required();
+  duplicatesCommand->add_flag("--json", duplicates.json, "Print JSON instead of text");
+  duplicatesCommand->add_flag("--delete", duplicates.deleteIdentical,
+                              "Delete the later page of every pair with the same text (needs -o)");
+  duplicatesCommand->add_option("-o,--output", duplicates.output,
+                                "Where to write the document without those pages (never the input; '-': standard "
+                                "output)");
+  duplicatesCommand->add_option("--password-file", duplicates.passwordFile,
+                                "Read the document's password from the first line of this file ('-': standard input)");
+  duplicatesCommand->add_flag("-q,--quiet", duplicates.quiet, "Print nothing but errors");
+  duplicatesCommand->add_flag("--progress", duplicates.progress,
+                              "Draw the progress bar even when stderr is not a terminal");
+
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
   std::uint64_t maxPageContentMiB = pdf::kDefaultPageContentLimit >> 20;
@@ -96,8 +113,9 @@ int main(int argc, char** argv) {
   // CLI11 would call an unknown command "a subcommand is required"; name it.
   const std::string first = argc > 1 ? argv[1] : "";
   if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
-      first != "sequence" && first != "booklet") {
-    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run, sequence and booklet"
+      first != "sequence" && first != "booklet" && first != "duplicates") {
+    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run, sequence, booklet"
+              << " and duplicates"
               << " (see 'leaforax --help')\n";
     return 2;
   }
@@ -137,6 +155,9 @@ int main(int argc, char** argv) {
   }
   if (bookletCommand->parsed()) {
     return cli::RunBooklet(host, booklet, std::cerr);
+  }
+  if (duplicatesCommand->parsed()) {
+    return cli::RunDuplicates(host, duplicates, std::cout, std::cerr);
   }
   if (sequenceCommand->parsed()) {
     return cli::RunSequence(host, host.Batch(), sequence, std::cerr);

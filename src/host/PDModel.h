@@ -4,7 +4,9 @@
 #include "host/Cos.h"
 #include "host/HostTable.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +30,17 @@ public:
 protected:
   PDPageObject() = default;
 };
+// A word finder: reads the words of one document's pages.
+class PDWordFinderObject {
+public:
+  virtual ~PDWordFinderObject() = default;
+
+protected:
+  PDWordFinderObject() = default;
+};
 using PDDoc = PDDocObject*;
 using PDPage = PDPageObject*;
+using PDWordFinder = PDWordFinderObject*;
 
 // An annotation is its dictionary.
 struct PDAnnot {
@@ -53,6 +64,19 @@ enum PermOperation : int {
   kPermOprAnnotate = 8,  // add and change annotations
   kPermOprReorder = 9,   // move pages
 };
+// Attribute bits of a word.
+inline constexpr std::uint32_t kWordSpaceAfter = 0x800;  // a space follows the word
+inline constexpr std::uint32_t kWordLineEnd = 0x8000;    // the word ends its line
+
+// One word of a page: its text as UTF-8, one quadrilateral in user space per
+// piece of the word (corners in the order lower-left, lower-right, upper-left,
+// upper-right as the word reads), and its attribute bits.
+struct PDWord {
+  std::string text;
+  std::vector<std::array<ASFixedPoint, 4>> quads;
+  std::uint32_t attributes = 0;
+};
+
 // Answers of PermRequest.
 inline constexpr std::int16_t kPermGranted = 0;
 inline constexpr std::int16_t kPermDenied = 1;
@@ -176,6 +200,17 @@ public:
   // Removes entry `index` of the page's /Annots; raises kErrBadParameter for an
   // index out of range.
   virtual void RemoveAnnot(PDPage page, int index) = 0;
+
+  // A word finder for the document as it stands now; later changes to the
+  // document are not seen by it. Release it with ReleaseWordFinder.
+  virtual PDWordFinder CreateWordFinder(PDDoc doc) = 0;
+  virtual void ReleaseWordFinder(PDWordFinder finder) = 0;
+  // Calls `proc` for every word of page `pageNum` in reading order: columns
+  // and blocks one after the other, lines top to bottom, words along the line.
+  // `proc` returns false to stop. Returns false when the page's text cannot be
+  // read (words delivered before that stand); raises kErrBadParameter for a
+  // page number out of range or a finder that is not open.
+  virtual bool EnumPageWords(PDWordFinder finder, int pageNum, const std::function<bool(const PDWord&)>& proc) = 0;
 
   // The page as displayed (its crop box, rotation applied) at `scale` pixels per
   // point on white paper, as the document stands: what a preview shows. Raises

@@ -6,6 +6,7 @@
 #include "pdf/EngineSupport.h"
 #include "pdf/Page.h"
 #include "pdf/RenderSource.h"
+#include "pdf/WordFinder.h"
 
 #include <cmath>
 
@@ -525,6 +526,40 @@ void PDModelImpl::RemoveAnnot(host::PDPage page, int index) try {
   }
   OwnAnnots(p).eraseItem(index);
   p.Doc().MarkModified();
+} catch (...) {
+  RethrowAsHostError();
+}
+
+host::PDWordFinder PDModelImpl::CreateWordFinder(host::PDDoc doc) try {
+  Document& d = Doc(doc);
+  auto finder = std::make_unique<WordFinder>(d.WriteSnapshot(), d.Password());
+  host::PDWordFinder handle = finder.get();
+  finders_.emplace(handle, std::move(finder));
+  return handle;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+void PDModelImpl::ReleaseWordFinder(host::PDWordFinder finder) {
+  finders_.erase(finder);
+}
+
+bool PDModelImpl::EnumPageWords(host::PDWordFinder finder, int pageNum,
+                                const std::function<bool(const host::PDWord&)>& proc) try {
+  const auto it = finders_.find(finder);
+  if (it == finders_.end()) {
+    throw host::HostError(host::kErrBadParameter, "not an open word finder");
+  }
+  const std::vector<host::PDWord>* words = it->second->Words(pageNum);
+  if (words == nullptr) {
+    return false;
+  }
+  for (const host::PDWord& word : *words) {
+    if (!proc(word)) {
+      break;
+    }
+  }
+  return true;
 } catch (...) {
   RethrowAsHostError();
 }

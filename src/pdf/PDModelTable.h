@@ -10,6 +10,7 @@
 namespace pdf {
 
 class RenderSource;
+class WordFinder;
 
 class AtomTable;
 class Document;
@@ -84,6 +85,11 @@ public:
   // indirectly, is first copied into the page so that only this page changes.
   void AddAnnot(host::PDPage page, host::PDAnnot annot) override;
   void RemoveAnnot(host::PDPage page, int index) override;
+  // Reads from a snapshot of the document taken when the finder is made.
+  host::PDWordFinder CreateWordFinder(host::PDDoc doc) override;
+  void ReleaseWordFinder(host::PDWordFinder finder) override;
+  bool EnumPageWords(host::PDWordFinder finder, int pageNum,
+                     const std::function<bool(const host::PDWord&)>& proc) override;
   // Draws from a snapshot of the document, written again only after a change.
   host::PDPageRaster DrawPage(host::PDPage page, double scale) override;
 
@@ -103,6 +109,7 @@ private:
   };
   Drawn drawn_;
   std::unordered_map<const host::PDDocObject*, std::unique_ptr<Document>> docs_;
+  std::unordered_map<const host::PDWordFinderObject*, std::unique_ptr<WordFinder>> finders_;
   std::unordered_map<const host::CosDocObject*, Document*> cosDocs_;
 };
 

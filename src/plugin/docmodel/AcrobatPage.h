@@ -80,6 +80,17 @@ public:
   // A rectangle measured from the displayed top-left corner of the crop box (y
   // downwards) in user space.
   bool ViewRectToUserRect(const host::ASFixedRect& view, host::ASFixedRect& user) const;
+  // The page's text (PageText.cpp), as UTF-8: its words in the finder's order,
+  // each followed by a space and/or a line feed where the finder marks them;
+  // with `useRegion` only words one of whose pieces overlaps `region` (in view
+  // space) by at least half. With annotations, CR LF and their text follow.
+  // True when the finder read the page's words; false without finder or page.
+  bool ExtractText(host::PDWordFinder finder, const host::ASFixedRect& region, bool useRegion, std::string& out,
+                   bool includeAnnotations) const;
+  // The "Subj" and "Contents" texts of the page's valid annotations, CR LF
+  // between them, control characters as spaces; with `useRegion` only those
+  // whose rectangle meets `region`. True when some text was found.
+  bool GetAnnotationText(std::string& out, const host::ASFixedRect& region, bool useRegion, bool skipFreeText) const;
   // The scale that maps `source` onto `target` with the page's rotation in mind.
   bool ComputeFitScale(const host::ASFixedRect& target, const host::ASFixedRect& source, double& sx, double& sy) const;
 

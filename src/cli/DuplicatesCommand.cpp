@@ -1,0 +1,120 @@
+#include "cli/DuplicatesCommand.h"
+
+#include "analysis/FindDuplicatePages.h"
+#include "cli/InputDocument.h"
+#include "cli/OutputTarget.h"
+#include "docmodel/AcrobatDoc.h"
+#include "host/HostError.h"
+#include "pdf/HeadlessHost.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <map>
+#include <vector>
+
+namespace cli {
+namespace {
+
+// The same limit the menu command uses.
+constexpr int kMaxDifference = 10;
+
+void PrintText(const std::vector<DuplicatePageEntryX>& list, std::ostream& out) {
+  for (const DuplicatePageEntryX& entry : list) {
+    out << "page " << entry.page + 1 << ": ";
+    if (entry.difference == 0) {
+      out << "duplicate page " << entry.duplicate + 1 << "\n";
+    } else {
+      out << "near-duplicate page " << entry.duplicate + 1 << " (" << entry.difference << " character(s) difference)\n";
+    }
+  }
+}
+
+void PrintJson(const std::string& file, int pages, const std::vector<DuplicatePageEntryX>& list, std::ostream& out) {
+  nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+  for (const DuplicatePageEntryX& entry : list) {
+    pairs.push_back({{"page", entry.page + 1}, {"duplicate", entry.duplicate + 1}, {"difference", entry.difference}});
+  }
+  const nlohmann::ordered_json report = {{"file", file}, {"pages", pages}, {"pairs", pairs}};
+  out << report.dump() << "\n";
+}
+
+// The later page of every identical pair: what the duplicate tree checks
+// before the user changes anything.
+std::map<int, int> IdenticalPages(const std::vector<DuplicatePageEntryX>& list) {
+  std::map<int, int> marked;
+  for (const DuplicatePageEntryX& entry : list) {
+    if (entry.difference == 0) {
+      marked[entry.duplicate] = entry.duplicate;
+    }
+  }
+  return marked;
+}
+
+}  // namespace
+
+int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.deleteIdentical != !options.output.empty()) {
+    err << "leaforax: --delete and -o/--output go together: give both to write the document without its duplicate "
+           "pages, or neither to list them\n";
+    return 2;
+  }
+  if (options.deleteIdentical) {
+    if (const auto problem = OutputProblem(options.input, options.output)) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
+  const host::PDDoc handle = OpenInput(host, options.input, options.passwordFile, err);
+  if (handle == nullptr) {
+    return 2;
+  }
+  const OpenDocument open{host, handle};
+  if (options.deleteIdentical) {
+    if (const int refused = CheckDocument(host, handle, {}, options.input, options.quiet, err)) {
+      return refused;
+    }
+  }
+  CAcrobatDoc doc(handle, true);
+  if (options.deleteIdentical && doc.RequestPagePermission(host::kPermOprDelete) != 0) {
+    err << "leaforax: " << options.input << ": Security settings do not permit deleting pages from this document.\n";
+    return 2;
+  }
+  std::vector<DuplicatePageEntryX> list;
+  {
+    HostProgressBar progress(host, options.quiet, options.progress);
+    OperationSettings settings;
+    FindDuplicatePages(settings, doc, kMaxDifference, list);
+    progress.End();
+  }
+  // A document written to standard output leaves the list to stderr.
+  std::ostream& listing = options.output == "-" ? err : out;
+  if (options.json) {
+    PrintJson(options.input, doc.GetPageCount(), list, listing);
+  } else {
+    PrintText(list, listing);
+  }
+  if (!options.deleteIdentical) {
+    return 0;
+  }
+  const std::map<int, int> marked = IdenticalPages(list);
+  try {
+    if (!marked.empty() && !doc.DeleteMarkedPages(marked, false)) {
+      err << "leaforax: " << kProgramError << "\n";
+      return 1;
+    }
+    WriteOutput(host.PDModel(), handle, options.output);
+  } catch (const host::HostError& e) {
+    err << "leaforax: " << e.Message() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 1;
+  }
+  if (!options.quiet) {
+    err << "leaforax: deleted " << marked.size() << " page(s); wrote " << DescribeOutput(options.output) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace cli
