@@ -1,3 +1,4 @@
+#include "cli/BlankPagesCommand.h"
 #include "cli/BookletCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
@@ -81,10 +82,25 @@ int main(int argc, char** argv) {
   bookletCommand->add_flag("--progress", booklet.progress, "Draw the progress bar even when stderr is not a terminal");
   bookletCommand->footer(cli::BookletKeysHelp());
 
+  cli::BlankPagesOptions blankPages;
+  CLI::App* blankPagesCommand = app.add_subcommand(
+      "blank-pages", "Print the pages that look empty (one-based), as delete-blank-pages finds them; nothing changes");
+  blankPagesCommand
+      ->add_option("ARGS", blankPages.arguments,
+                   "The input PDF and KEY=VALUE settings (BlankPageThreshold, PageSelection, StartPage, LastPage, "
+                   "PageSubset)")
+      ->required();
+  blankPagesCommand->add_flag("--json", blankPages.json, "Print JSON instead of one page number a line");
+  blankPagesCommand->add_option("--password-file", blankPages.passwordFile,
+                                "Read the document's password from the first line of this file ('-': standard input)");
+  blankPagesCommand->add_flag("-q,--quiet", blankPages.quiet, "Print nothing but the pages and errors");
+  blankPagesCommand->add_flag("--progress", blankPages.progress,
+                              "Draw the progress bar even when stderr is not a terminal");
+
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
   std::uint64_t maxPageContentMiB = pdf::kDefaultPageContentLimit >> 20;
-  for (CLI::App* command : {runCommand, sequenceCommand, bookletCommand}) {
+  for (CLI::App* command : {runCommand, sequenceCommand, bookletCommand, blankPagesCommand}) {
     command
         ->add_option("--max-page-content", maxPageContentMiB,
                      "Refuse a page whose content streams decode to more than this many MiB")
@@ -96,8 +112,9 @@ int main(int argc, char** argv) {
   // CLI11 would call an unknown command "a subcommand is required"; name it.
   const std::string first = argc > 1 ? argv[1] : "";
   if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
-      first != "sequence" && first != "booklet") {
-    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run, sequence and booklet"
+      first != "sequence" && first != "booklet" && first != "blank-pages") {
+    std::cerr << "leaforax: unknown command '" << first
+              << "'; the commands are list, info, run, sequence, booklet and blank-pages"
               << " (see 'leaforax --help')\n";
     return 2;
   }
@@ -137,6 +154,9 @@ int main(int argc, char** argv) {
   }
   if (bookletCommand->parsed()) {
     return cli::RunBooklet(host, booklet, std::cerr);
+  }
+  if (blankPagesCommand->parsed()) {
+    return cli::RunBlankPages(host, blankPages, std::cout, std::cerr);
   }
   if (sequenceCommand->parsed()) {
     return cli::RunSequence(host, host.Batch(), sequence, std::cerr);

@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/CreateBookletCommand.h"
+#include "shell/DeleteBlankPagesCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
@@ -89,6 +90,7 @@ bool Initialize() {
   SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
   SetCommandHandler(Command::kRepeatContent, &RunRepeatPageCommand);
   SetCommandHandler(Command::kCreateBooklet, &RunCreateBookletCommand);
+  SetCommandHandler(Command::kDeleteBlankPages, &RunDeleteBlankPagesCommand);
   host::Guarded(
       [] {
         BuildMenu();
