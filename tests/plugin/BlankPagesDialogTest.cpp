@@ -280,7 +280,9 @@ private slots:
     CDlgBlankImageSettings sensitivity(10);
     sensitivity.findChild<QSpinBox*>("samplePage")->setValue(3);
     save(sensitivity, "blank-page-settings.png");
-    CDlgSelectPages review({4, 3, 1});
+    // The noisy page 3 selected, as a user checks a doubtful one.
+    CDlgSelectPages review({4, 2, 1});
+    review.findChild<QListWidget*>("pages")->setCurrentRow(1);
     save(review, "delete-pages-review.png");
   }
 };

@@ -130,12 +130,12 @@ void CDlgBlankImageSettings::SetFromPage() {
   bool measured = true;
   const double noise = SampleNoise(pageNumber - 1, measured);
   if (!measured || noise < 0) {
-    AcroView().Alert(kDifferentPage);
+    plugin::AcroView().Alert(kDifferentPage);
     return;
   }
   const double x = noise * 10000;
   if (x > kLargestValue) {
-    AcroView().Alert(kOutOfRange);
+    plugin::AcroView().Alert(kOutOfRange);
     return;
   }
   // One step above the sample's own noise, so that the sample is found blank.

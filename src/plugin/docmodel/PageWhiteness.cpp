@@ -83,7 +83,8 @@ bool CAcrobatPage::MeasureWhiteness(double& ratio) const {
   if (!WhitenessDrawing(drawing)) {
     return false;
   }
-  const std::vector<host::PDPageDrawn> drawn = PDModel().DrawPagesForAnalysis(PDModel().GetPageDoc(Page()), {drawing});
+  const std::vector<host::PDPageDrawn> drawn =
+      plugin::PDModel().DrawPagesForAnalysis(plugin::PDModel().GetPageDoc(Page()), {drawing});
   if (drawn.empty() || !drawn.front().raster) {
     return false;
   }

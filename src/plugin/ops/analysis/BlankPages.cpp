@@ -58,7 +58,7 @@ std::vector<Verdict> MeasureChunk(const std::vector<WalkStep>& steps, CAcrobatDo
     }
     drawings.push_back(drawing);
   }
-  const std::vector<host::PDPageDrawn> drawn = PDModel().DrawPagesForAnalysis(doc.Document(), drawings);
+  const std::vector<host::PDPageDrawn> drawn = plugin::PDModel().DrawPagesForAnalysis(doc.Document(), drawings);
   std::vector<Verdict> verdicts;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     // A page the host cannot draw is not blank.
