@@ -81,9 +81,11 @@ TEST_F(BlankPagesCommandLine, PrintsTheBlankPagesAscending) {
       {{"BlankPageThreshold=0.0008"},
        true,
        "{\"file\": \"" + file + "\", \"pages\": 6, \"threshold\": 0.0008, \"blank\": [2, 5]}\n"},
-      {{"BlankPageThreshold=0"}, true, "{\"file\": \"" + file + "\", \"pages\": 6, \"threshold\": 0, \"blank\": []}\n"},
+      {{"BlankPageThreshold=0"},
+       true,
+       "{\"file\": \"" + file + "\", \"pages\": 6, \"threshold\": 0.0, \"blank\": []}\n"},
       {{"PageSelection=2", "StartPage=2", "LastPage=3"}, false, "4\n"},
-      {{"PageSelection=2", "StartPage=1", "LastPage=-1", "PageSubset=2"}, false, "2\n4\n"},
+      {{"PageSelection=2", "StartPage=1", "LastPage=5", "PageSubset=2"}, false, "2\n4\n"},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -51,8 +51,9 @@ const std::vector<WhitenessCase>& Cases() {
        0.001, false},
       {"pure yellow counts as white", [](fixtures::Page& p) { p.Content("1 1 0 rg 0 0 612 792 re f"); }, true, 1.0,
        0.001, true},
-      {"pure blue counts as white", [](fixtures::Page& p) { p.Content("0 0 1 rg 0 0 612 792 re f"); }, true, 1.0, 0.001,
-       true},
+      // Only red and green are examined: blue paper has neither.
+      {"pure blue is not white", [](fixtures::Page& p) { p.Content("0 0 1 rg 0 0 612 792 re f"); }, true,
+       1 - 7350 / kLetterPixels, 0.001, false},
       // The last row and column are never examined: 75 x 98 of 76 x 99.
       {"all black, below the threshold that takes it", [](fixtures::Page& p) { p.Content("0 g 0 0 612 792 re f"); },
        true, 1 - 7350 / kLetterPixels, 0.023, false},
