@@ -44,10 +44,6 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
   if (const int refused = SettingsFromArguments(deletion, RunOptions{}, assignments, settings, err)) {
     return refused;
   }
-  if (const auto problem = BlankThresholdProblem(settings, 0)) {
-    err << "leaforax: " << *problem << "\n";
-    return 2;
-  }
   const host::PDDoc handle = OpenInput(host, inputs[0], options.passwordFile, err);
   if (handle == nullptr) {
     return 2;

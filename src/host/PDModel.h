@@ -82,7 +82,8 @@ struct PDPageRaster {
 };
 
 // One page to draw for analysis: the page's user space mapped by `matrix` (to
-// pixels, y downwards) into a width x height raster on white paper, drawing
+// pixels, y downwards: a uniform scale s with y turned over, (s, 0, 0, -s, h,
+// v)) into a width x height raster on white paper, drawing
 // clipped to the pixels left <= x < right, top <= y < bottom. The page's
 // contents only: no annotations, and its /Rotate plays no part.
 struct PDPageDrawing {
@@ -207,7 +208,8 @@ public:
   // without anti-aliasing (a pixel is painted or not, which is what counting
   // pixels needs): one result per drawing, in order; a page that cannot be
   // drawn gets an error instead of a raster. Raises kErrBadParameter for a
-  // page index out of range or a raster over 16 Mi pixels.
+  // page index out of range, a matrix of another form or a raster over 16 Mi
+  // pixels.
   virtual std::vector<PDPageDrawn> DrawPagesForAnalysis(PDDoc doc, const std::vector<PDPageDrawing>& drawings) = 0;
 };
 

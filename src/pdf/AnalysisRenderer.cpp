@@ -35,6 +35,11 @@ std::optional<GooString> PopplerPassword(const std::optional<std::string>& passw
 }
 
 void CheckDrawing(const host::PDPageDrawing& drawing, int pageCount) {
+  const host::DoubleMatrix& m = drawing.matrix;
+  if (!(m.a > 0) || m.b != 0 || m.c != 0 || m.d != -m.a) {
+    throw host::HostError(host::kErrBadParameter,
+                          "an analysis drawing takes a matrix (s, 0, 0, -s, h, v) with s above 0");
+  }
   if (drawing.pageIndex < 0 || drawing.pageIndex >= pageCount) {
     throw host::HostError(host::kErrBadParameter, "page index " + std::to_string(drawing.pageIndex) +
                                                       " is out of range (the document has " +
@@ -74,20 +79,15 @@ public:
     if (page == nullptr || !page->isOk()) {
       return {std::nullopt, "page " + std::to_string(number) + " cannot be read"};
     }
-    const double w = drawing.width;
-    const double h = drawing.height;
-    // The base space is the raster itself with y upwards (72 dpi over a
-    // width x height box); the clip is the pixel rectangle in that space.
-    const PDFRectangle box(0, 0, w, h);
-    const PDFRectangle clip(drawing.clipLeft, h - drawing.clipBottom, drawing.clipRight, h - drawing.clipTop);
+    // The page's base space is the matrix itself (patterns are drawn in it):
+    // at `s` pixels per point, the box whose corners land on the raster's.
+    const host::DoubleMatrix& m = drawing.matrix;
+    const double s = m.a;
+    const PDFRectangle box(-m.h / s, (m.v - drawing.height) / s, (drawing.width - m.h) / s, m.v / s);
+    const PDFRectangle clip((drawing.clipLeft - m.h) / s, (m.v - drawing.clipBottom) / s, (drawing.clipRight - m.h) / s,
+                            (m.v - drawing.clipTop) / s);
     {
-      Gfx gfx(document_.get(), device_.get(), number, page->getResourceDict(), 72, 72, &box, &clip, 0);
-      // user -> pixels (M) = user -> base (N) followed by base -> pixels (y flipped).
-      const host::DoubleMatrix& m = drawing.matrix;
-      GfxState* state = gfx.getState();
-      state->concatCTM(m.a, -m.b, m.c, -m.d, m.h, h - m.v);
-      const double* ctm = state->getCTM();
-      device_->updateCTM(state, ctm[0], ctm[1], ctm[2], ctm[3], ctm[4], ctm[5]);
+      Gfx gfx(document_.get(), device_.get(), number, page->getResourceDict(), 72 * s, 72 * s, &box, &clip, 0);
       Object contents = page->getContents();
       if (!contents.isNull()) {
         gfx.saveState();

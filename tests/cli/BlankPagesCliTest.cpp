@@ -96,8 +96,11 @@ TEST_F(BlankPagesCommandLine, PrintsTheBlankPagesAscending) {
 
 TEST_F(BlankPagesCommandLine, RefusesBadSettingsWithStatus2) {
   const fs::path input = Pages("x.");
-  const std::vector<std::vector<std::string>> refused = {
-      {"BlankPageThreshold=-0.001"}, {"BlankPageThreshold=1.5"}, {"BlankPageThreshold=much"}, {"ScaleX=2"}};
+  const std::vector<std::vector<std::string>> refused = {{"BlankPageThreshold=-0.001"},
+                                                         {"BlankPageThreshold=1.5"},
+                                                         {"BlankPageThreshold=0.05"},
+                                                         {"BlankPageThreshold=much"},
+                                                         {"ScaleX=2"}};
   for (const auto& arguments : refused) {
     SCOPED_TRACE(arguments.front());
     EXPECT_EQ(Report(input, arguments, false), 2);

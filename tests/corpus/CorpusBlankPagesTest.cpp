@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -144,7 +145,7 @@ TEST_P(CorpusBlankPages, AgreesWithTheRuleWorkedOutIndependently) {
     writer.write();
   }
 
-  const std::vector<double> thresholds = {0.001, 0.02, 0.3};
+  const std::vector<double> thresholds = {0.001, 0.01, 0.04};
   std::vector<std::set<int>> reported;
   for (const double t : thresholds) {
     const auto blank = Reported(file, t);

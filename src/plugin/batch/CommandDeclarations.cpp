@@ -151,9 +151,9 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
       // (RunDeleteBlankPagesCommand); a batch step deletes them all.
       {"delete-blank-pages", "KRVO_LeaforaDeleteBlankPages", "Delete Blank Pages", "Delete Blank Pages",
        "Delete the pages that look empty (nothing drawn, or scans of empty paper): at most BlankPageThreshold "
-       "(0 to 1) of the page is not white. The last page of a document always stays.",
+       "(0 to 0.04) of the page is not white. The last page of a document always stays.",
        "BlankPages", RangeKeys({"PageSubset", "BlankPageThreshold"}), &DeleteBlankPages,
-       &EditSettingsInDialog<CDlgDeleteBlankPages>, true, false, false, nullptr, &BlankThresholdProblem},
+       &EditSettingsInDialog<CDlgDeleteBlankPages>, true},
       // Its menu command has a flow of its own (RunRepeatPageCommand): the
       // source page is the one shown, and the view follows the new pages.
       {"repeat-content",

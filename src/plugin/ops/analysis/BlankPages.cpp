@@ -158,10 +158,3 @@ bool DeleteBlankPages(OperationSettings& settings, CAcrobatDoc& doc) {
   int deleted = 0;
   return DeleteBlankPagesAtOnce(settings, doc, deleted);
 }
-
-std::optional<std::string> BlankThresholdProblem(const OperationSettings& settings, int /*pageCount*/) {
-  if (settings.BlankPageThreshold >= 0.0 && settings.BlankPageThreshold <= 1.0) {
-    return std::nullopt;
-  }
-  return "BlankPageThreshold must be a share of the page between 0 and 1 (0.001 is one pixel in a thousand)";
-}

@@ -3,8 +3,6 @@
 #include "settings/OperationSettings.h"
 
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 class CAcrobatDoc;
@@ -30,6 +28,3 @@ bool DeleteBlankPagesAtOnce(OperationSettings& settings, CAcrobatDoc& doc, int& 
 
 // The batch step: DeleteBlankPagesAtOnce without the count.
 bool DeleteBlankPages(OperationSettings& settings, CAcrobatDoc& doc);
-
-// A threshold outside 0...1 is no share of a page: the message that refuses it.
-std::optional<std::string> BlankThresholdProblem(const OperationSettings& settings, int pageCount);
