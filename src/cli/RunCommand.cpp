@@ -36,6 +36,8 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
   return out;
 }
 
+}  // namespace
+
 // The OperationSettings an operation runs with: a settings file's, then each
 // KEY=VALUE. Returns the exit status that refuses them, or 0.
 int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
@@ -90,6 +92,8 @@ int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions&
   }
   return 0;
 }
+
+namespace {
 
 // The parameters of an operation with a record of its own: a new record, what
 // a settings file holds of it, then each KEY=VALUE, checked as a whole.

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+struct CommandDeclaration;
+struct OperationSettings;
+
 namespace pdf {
 class HeadlessHost;
 class BatchHost;
@@ -35,6 +38,11 @@ struct SequenceOptions {
 // of that document is written), 2 bad usage or input (nothing written).
 int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOptions& options, std::ostream& err);
 int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOptions& options, std::ostream& err);
+// An operation's settings: a new record, what the settings file (if any)
+// holds, then each KEY=VALUE, which must be a key the operation reads. Returns
+// the exit status that refuses them (2, after saying why), or 0.
+int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
+                          const std::vector<std::string>& assignments, OperationSettings& settings, std::ostream& err);
 // The operations, what they do and the settings each reads.
 void PrintOperations(std::ostream& out);
 

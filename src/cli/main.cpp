@@ -1,3 +1,4 @@
+#include "cli/BlankPagesCommand.h"
 #include "cli/BookletCommand.h"
 #include "cli/DuplicatesCommand.h"
 #include "cli/InfoCommand.h"
@@ -10,10 +11,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,10 +101,25 @@ int main(int argc, char** argv) {
   duplicatesCommand->add_flag("--progress", duplicates.progress,
                               "Draw the progress bar even when stderr is not a terminal");
 
+  cli::BlankPagesOptions blankPages;
+  CLI::App* blankPagesCommand = app.add_subcommand(
+      "blank-pages", "Print the pages that look empty (one-based), as delete-blank-pages finds them; nothing changes");
+  blankPagesCommand
+      ->add_option("ARGS", blankPages.arguments,
+                   "The input PDF and KEY=VALUE settings (BlankPageThreshold, PageSelection, StartPage, LastPage, "
+                   "PageSubset)")
+      ->required();
+  blankPagesCommand->add_flag("--json", blankPages.json, "Print JSON instead of one page number a line");
+  blankPagesCommand->add_option("--password-file", blankPages.passwordFile,
+                                "Read the document's password from the first line of this file ('-': standard input)");
+  blankPagesCommand->add_flag("-q,--quiet", blankPages.quiet, "Print nothing but the pages and errors");
+  blankPagesCommand->add_flag("--progress", blankPages.progress,
+                              "Draw the progress bar even when stderr is not a terminal");
+
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
   std::uint64_t maxPageContentMiB = pdf::kDefaultPageContentLimit >> 20;
-  for (CLI::App* command : {runCommand, sequenceCommand, bookletCommand}) {
+  for (CLI::App* command : {runCommand, sequenceCommand, bookletCommand, blankPagesCommand}) {
     command
         ->add_option("--max-page-content", maxPageContentMiB,
                      "Refuse a page whose content streams decode to more than this many MiB")
@@ -112,10 +130,15 @@ int main(int argc, char** argv) {
 
   // CLI11 would call an unknown command "a subcommand is required"; name it.
   const std::string first = argc > 1 ? argv[1] : "";
-  if (!first.empty() && first[0] != '-' && first != "list" && first != "info" && first != "run" &&
-      first != "sequence" && first != "booklet" && first != "duplicates") {
-    std::cerr << "leaforax: unknown command '" << first << "'; the commands are list, info, run, sequence, booklet"
-              << " and duplicates"
+  const std::vector<CLI::App*> commands = app.get_subcommands([](CLI::App*) { return true; });
+  if (!first.empty() && first[0] != '-' && std::none_of(commands.begin(), commands.end(), [&first](CLI::App* command) {
+        return command->check_name(first);
+      })) {
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ") + commands[i]->get_name();
+    }
+    std::cerr << "leaforax: unknown command '" << first << "'; the commands are " << names
               << " (see 'leaforax --help')\n";
     return 2;
   }
@@ -158,6 +181,9 @@ int main(int argc, char** argv) {
   }
   if (duplicatesCommand->parsed()) {
     return cli::RunDuplicates(host, duplicates, std::cout, std::cerr);
+  }
+  if (blankPagesCommand->parsed()) {
+    return cli::RunBlankPages(host, blankPages, std::cout, std::cerr);
   }
   if (sequenceCommand->parsed()) {
     return cli::RunSequence(host, host.Batch(), sequence, std::cerr);

@@ -105,6 +105,28 @@ struct PDPageRaster {
   std::vector<std::uint8_t> pixels;
 };
 
+// One page to draw for analysis: the page's user space mapped by `matrix` (to
+// pixels, y downwards: a uniform scale s with y turned over, (s, 0, 0, -s, h,
+// v)) into a width x height raster on white paper, drawing
+// clipped to the pixels left <= x < right, top <= y < bottom. The page's
+// contents only: no annotations, and its /Rotate plays no part.
+struct PDPageDrawing {
+  int pageIndex = 0;
+  DoubleMatrix matrix;
+  int width = 1;
+  int height = 1;
+  int clipLeft = 0;
+  int clipTop = 0;
+  int clipRight = 0;
+  int clipBottom = 0;
+};
+
+// A page drawn for analysis, or why it could not be drawn.
+struct PDPageDrawn {
+  std::optional<PDPageRaster> raster;
+  std::string error;
+};
+
 // "PDModel": documents and pages. Every call may raise HostError; indices are
 // zero-based; "after index -1" means before the first page.
 //
@@ -217,6 +239,13 @@ public:
   // kErrBadParameter for a scale that is not positive or a raster too large,
   // another error when the page cannot be drawn.
   virtual PDPageRaster DrawPage(PDPage page, double scale) = 0;
+  // The pages of `doc` as it stands, drawn in parallel on every core and
+  // without anti-aliasing (a pixel is painted or not, which is what counting
+  // pixels needs): one result per drawing, in order; a page that cannot be
+  // drawn gets an error instead of a raster. Raises kErrBadParameter for a
+  // page index out of range, a matrix of another form or a raster over 16 Mi
+  // pixels.
+  virtual std::vector<PDPageDrawn> DrawPagesForAnalysis(PDDoc doc, const std::vector<PDPageDrawing>& drawings) = 0;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "pdf/PDModelTable.h"
 
+#include "pdf/AnalysisRenderer.h"
+
 #include "host/HostError.h"
 #include "pdf/AtomTable.h"
 #include "pdf/Document.h"
@@ -572,6 +574,17 @@ host::PDPageRaster PDModelImpl::DrawPage(host::PDPage page, double scale) try {
   }
   Raster raster = drawn_.source->RenderPage(doc.IndexOf(p), scale);
   return {raster.width, raster.height, raster.stride, std::move(raster.pixels)};
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::vector<host::PDPageDrawn> PDModelImpl::DrawPagesForAnalysis(host::PDDoc doc,
+                                                                 const std::vector<host::PDPageDrawing>& drawings) try {
+  Document& d = Doc(doc);
+  if (analysed_.renderer == nullptr || analysed_.revision != d.Revision()) {
+    analysed_ = {d.Revision(), std::make_unique<AnalysisRenderer>(d.WriteSnapshot(), d.Password(), d.PageCount())};
+  }
+  return analysed_.renderer->Draw(drawings);
 } catch (...) {
   RethrowAsHostError();
 }

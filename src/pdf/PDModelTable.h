@@ -11,6 +11,7 @@ namespace pdf {
 
 class RenderSource;
 class WordFinder;
+class AnalysisRenderer;
 
 class AtomTable;
 class Document;
@@ -92,6 +93,12 @@ public:
                      const std::function<bool(const host::PDWord&)>& proc) override;
   // Draws from a snapshot of the document, written again only after a change.
   host::PDPageRaster DrawPage(host::PDPage page, double scale) override;
+  // Keeps one renderer per core over its own snapshot while the document is
+  // unchanged, so a scan in chunks sets them up once. Unlike the display
+  // snapshot, it does not refuse a document with an unreadable page: only that
+  // page fails.
+  std::vector<host::PDPageDrawn> DrawPagesForAnalysis(host::PDDoc doc,
+                                                      const std::vector<host::PDPageDrawing>& drawings) override;
 
 private:
   Document& Doc(host::PDDoc doc) const;
@@ -108,6 +115,12 @@ private:
     std::shared_ptr<RenderSource> source;
   };
   Drawn drawn_;
+  // Renderers for analysis over the snapshot of one document revision.
+  struct Analysed {
+    std::uint64_t revision = 0;
+    std::unique_ptr<AnalysisRenderer> renderer;
+  };
+  Analysed analysed_;
   std::unordered_map<const host::PDDocObject*, std::unique_ptr<Document>> docs_;
   std::unordered_map<const host::PDWordFinderObject*, std::unique_ptr<WordFinder>> finders_;
   std::unordered_map<const host::CosDocObject*, Document*> cosDocs_;

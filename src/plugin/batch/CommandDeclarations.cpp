@@ -3,6 +3,7 @@
 #include "batch/DivideCommand.h"
 #include "dialogs/DlgAddGuides.h"
 #include "dialogs/DlgAddWhiteMargins.h"
+#include "dialogs/DlgDeleteBlankPages.h"
 #include "dialogs/DlgDuplicatePages.h"
 #include "dialogs/DlgInsertBlankPages.h"
 #include "dialogs/DlgMovePages.h"
@@ -14,6 +15,7 @@
 #include "dialogs/DlgScaleToMargins.h"
 #include "dialogs/DlgShiftPageContent.h"
 #include "dialogs/SettingsDialog.h"
+#include "ops/analysis/BlankPages.h"
 #include "ops/structure/DuplicatePages.h"
 #include "ops/structure/InsertBlankPages.h"
 #include "ops/structure/MovePages.h"
@@ -145,6 +147,13 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        {"PageSubset"},
        &RemoveGuidesFromAllPages,
        nullptr},
+      // Its menu command lets the user review the pages found
+      // (RunDeleteBlankPagesCommand); a batch step deletes them all.
+      {"delete-blank-pages", "KRVO_LeaforaDeleteBlankPages", "Delete Blank Pages", "Delete Blank Pages",
+       "Delete the pages that look empty (nothing drawn, or scans of empty paper): at most BlankPageThreshold "
+       "(0 to 0.04) of the page is not white. The last page of a document always stays.",
+       "BlankPages", RangeKeys({"PageSubset", "BlankPageThreshold"}), &DeleteBlankPages,
+       &EditSettingsInDialog<CDlgDeleteBlankPages>, true},
       // Its menu command has a flow of its own (RunRepeatPageCommand): the
       // source page is the one shown, and the view follows the new pages.
       {"repeat-content",

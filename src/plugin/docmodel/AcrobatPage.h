@@ -131,6 +131,15 @@ public:
   bool ShiftAnnotations(double dx, double dy);
   bool TransformAnnotations(const host::FixedMatrix& m);
 
+  // Whiteness (PageWhiteness.cpp): the page drawn at an eighth of its media box
+  // size into a white raster, clipped to its crop box, and the share of the
+  // raster that stayed white. False (ratio 1.0) without page or when the host
+  // cannot draw the page; IsBlank is then false too.
+  bool MeasureWhiteness(double& ratio) const;
+  bool IsBlank(double threshold) const;
+  // What MeasureWhiteness asks the host to draw; false without page.
+  bool WhitenessDrawing(host::PDPageDrawing& drawing) const;
+
   // The union of the bounds of everything drawn (and of the annotations when
   // asked). False when nothing was found.
   bool GetContentBounds(host::ASFixedRect& out, bool withAnnotations);

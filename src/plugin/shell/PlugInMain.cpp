@@ -9,6 +9,7 @@
 #include "shell/CommandCatalogue.h"
 #include "shell/CreateBookletCommand.h"
 #include "shell/DeleteDuplicatePagesCommand.h"
+#include "shell/DeleteBlankPagesCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
@@ -91,6 +92,7 @@ bool Initialize() {
   SetCommandHandler(Command::kRepeatContent, &RunRepeatPageCommand);
   SetCommandHandler(Command::kCreateBooklet, &RunCreateBookletCommand);
   SetCommandHandler(Command::kDeleteDuplicatePages, &RunDeleteDuplicatePagesCommand);
+  SetCommandHandler(Command::kDeleteBlankPages, &RunDeleteBlankPagesCommand);
   host::Guarded(
       [] {
         BuildMenu();

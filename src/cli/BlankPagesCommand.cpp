@@ -1,0 +1,89 @@
+#include "cli/BlankPagesCommand.h"
+
+#include "batch/CommandDeclarations.h"
+#include "cli/DocumentChecks.h"
+#include "cli/InputDocument.h"
+#include "cli/RunCommand.h"
+#include "docmodel/AcrobatDoc.h"
+#include "ops/analysis/BlankPages.h"
+#include "pdf/HeadlessHost.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+namespace cli {
+namespace {
+
+// The fixed field order scripts read: file, pages, threshold, blank.
+void PrintJson(std::ostream& out, const std::string& file, int pages, double threshold, const std::vector<int>& blank) {
+  out << "{\"file\": " << nlohmann::json(file).dump() << ", \"pages\": " << pages
+      << ", \"threshold\": " << nlohmann::json(threshold).dump() << ", \"blank\": [";
+  for (std::size_t i = 0; i < blank.size(); ++i) {
+    out << (i > 0 ? ", " : "") << blank[i];
+  }
+  out << "]}\n";
+}
+
+}  // namespace
+
+int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> assignments;
+  std::vector<std::string> inputs;
+  for (const std::string& argument : options.arguments) {
+    (LooksLikeFile(argument) ? inputs : assignments).push_back(argument);
+  }
+  if (inputs.size() != 1) {
+    err << "leaforax: blank-pages needs exactly one input file, got " << inputs.size() << "\n";
+    return 2;
+  }
+  // The settings the deletion reads, as `run delete-blank-pages` takes them.
+  const CommandDeclaration& deletion = *FindCommandDeclaration("delete-blank-pages");
+  OperationSettings settings;
+  if (const int refused = SettingsFromArguments(deletion, RunOptions{}, assignments, settings, err)) {
+    return refused;
+  }
+  const host::PDDoc handle = OpenInput(host, inputs[0], options.passwordFile, err);
+  if (handle == nullptr) {
+    return 2;
+  }
+  const OpenDocument open{host, handle};
+  const int pageCount = host.PDModel().GetNumPages(handle);
+  if (const auto problem = SelectionProblem(settings, pageCount)) {
+    err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+    return 2;
+  }
+  CAcrobatDoc doc(handle, true);
+  std::vector<int> blank;
+  bool found = false;
+  {
+    HostProgressBar progress(host, options.quiet, options.progress);
+    // A report changes nothing, so a one-page document's page is reported
+    // too (the deletion would keep it).
+    found = FindBlankPages(settings, doc, [&blank](int index, CAcrobatDoc&) {
+      blank.push_back(index + 1);
+      return true;
+    });
+    progress.End();
+  }
+  if (!found) {
+    err << "leaforax: " << inputs[0] << ": " << kProgramError << "\n";
+    return 1;
+  }
+  std::reverse(blank.begin(), blank.end());
+  if (options.json) {
+    PrintJson(out, inputs[0], pageCount, settings.BlankPageThreshold, blank);
+    return 0;
+  }
+  for (const int page : blank) {
+    out << page << "\n";
+  }
+  if (!options.quiet) {
+    err << "leaforax: " << blank.size() << " of " << pageCount
+        << " pages blank at BlankPageThreshold=" << nlohmann::json(settings.BlankPageThreshold).dump() << "\n";
+  }
+  return 0;
+}
+
+}  // namespace cli
