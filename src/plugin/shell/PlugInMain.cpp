@@ -8,9 +8,11 @@
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/CreateBookletCommand.h"
+#include "shell/FlattenCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
+#include "shell/StatisticsCommands.h"
 
 #include <algorithm>
 #include <string>
@@ -89,6 +91,9 @@ bool Initialize() {
   SetCommandHandler(Command::kRemoveGuides, [] { RunDeclaredCommand("remove-guides"); });
   SetCommandHandler(Command::kRepeatContent, &RunRepeatPageCommand);
   SetCommandHandler(Command::kCreateBooklet, &RunCreateBookletCommand);
+  SetCommandHandler(Command::kFlatten, &RunFlattenCommand);
+  SetCommandHandler(Command::kStatisticsCurrentFile, &RunStatisticsCurrentFileCommand);
+  SetCommandHandler(Command::kStatisticsMultipleFiles, &RunStatisticsMultipleFilesCommand);
   host::Guarded(
       [] {
         BuildMenu();
