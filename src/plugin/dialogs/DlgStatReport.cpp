@@ -2,6 +2,7 @@
 
 #include "dialogs/PluginMessage.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -40,6 +42,7 @@ CDlgStatReport::CDlgStatReport(Report report, QWidget* parent) : QDialog(parent)
     list_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(line.label)));
     list_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(line.value)));
   }
+  list_->installEventFilter(this);
   groupLayout->addWidget(list_);
   layout->addWidget(group);
 
@@ -56,13 +59,21 @@ CDlgStatReport::CDlgStatReport(Report report, QWidget* parent) : QDialog(parent)
   connect(save, &QPushButton::clicked, this, &CDlgStatReport::SaveReport);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  const QFontMetrics metrics = fontMetrics();
-  resize(metrics.averageCharWidth() * 72, metrics.height() * 30);
+  // Wide enough that the labels fit the third of the list they get.
+  const QFontMetrics metrics = list_->fontMetrics();
+  int widest = 0;
+  for (const ReportRow& row : report_) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.label)));
+  }
+  resize(std::max(metrics.averageCharWidth() * 72, 3 * (widest + 3 * metrics.averageCharWidth())),
+         metrics.height() * 34);
 }
 
-void CDlgStatReport::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  FitColumns();
+bool CDlgStatReport::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::Resize) {
+    FitColumns();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // The labels take a third of the list; the values the rest, short of the

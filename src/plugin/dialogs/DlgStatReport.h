@@ -22,7 +22,7 @@ public:
   void SaveReportFile(const std::string& path);
 
 protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void FitColumns();
