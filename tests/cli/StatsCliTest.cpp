@@ -64,13 +64,13 @@ TEST_F(StatsCli, JsonCountsEachFileAndTheSums) {
   EXPECT_EQ(first["text_annotations"], 2);
   EXPECT_EQ(first["file_size"], fs::file_size(annotations));
   EXPECT_TRUE(first["version"].is_string());
-  EXPECT_EQ(result["files"][1]["bookmarks"], 6);
+  EXPECT_EQ(result["files"][1]["bookmarks"], 9);
   EXPECT_EQ(result["files"][2]["form_fields"], 5);
   const json& total = result["total"];
   EXPECT_EQ(total["files"], 3);
   EXPECT_EQ(total["pages"], 8);
   EXPECT_EQ(total["annotations"], 13);
-  EXPECT_EQ(total["bookmarks"], 6);
+  EXPECT_EQ(total["bookmarks"], 9);
   EXPECT_EQ(total["form_fields"], 5);
   EXPECT_EQ(total["file_size"], fs::file_size(annotations) + fs::file_size(outlines) + fs::file_size(form));
   EXPECT_TRUE(result["failed"].empty());

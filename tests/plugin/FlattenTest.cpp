@@ -3,6 +3,7 @@
 
 #include "docmodel/AcrobatDoc.h"
 #include "fixtures/Fixtures.h"
+#include "host/Forms.h"
 #include "host/HostError.h"
 #include "support/PluginSession.h"
 #include "support/RenderCompare.h"
@@ -30,7 +31,7 @@ Remaining RemainingIn(const fs::path& file) {
   qpdf.processFile(file.c_str());
   Remaining remaining;
   for (QPDFObjectHandle page : qpdf.getAllPages()) {
-    const QPDFObjectHandle annots = page.getKey("/Annots");
+    QPDFObjectHandle annots = page.getKey("/Annots");
     remaining.annotations += annots.isArray() ? annots.getArrayNItems() : 0;
   }
   remaining.form = qpdf.getRoot().hasKey("/AcroForm");
