@@ -1,8 +1,10 @@
 #include "cli/BlankPagesCommand.h"
 #include "cli/BookletCommand.h"
 #include "cli/DuplicatesCommand.h"
+#include "cli/FlattenCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/StatsCommand.h"
 #include "host/AtomicFile.h"
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
@@ -115,6 +117,24 @@ int main(int argc, char** argv) {
   blankPagesCommand->add_flag("-q,--quiet", blankPages.quiet, "Print nothing but the pages and errors");
   blankPagesCommand->add_flag("--progress", blankPages.progress,
                               "Draw the progress bar even when stderr is not a terminal");
+  cli::FlattenOptions flatten;
+  CLI::App* flattenCommand = app.add_subcommand(
+      "flatten", "Turn every form field and annotation into page content, so that none can be edited");
+  flattenCommand->add_option("IN", flatten.input, "The input PDF")->required();
+  flattenCommand
+      ->add_option("-o,--output", flatten.output, "Where to write the result (never the input; '-': standard output)")
+      ->required();
+  flattenCommand->add_option("--password-file", flatten.passwordFile,
+                             "Read the document's password from the first line of this file ('-': standard input)");
+  flattenCommand->add_flag("-q,--quiet", flatten.quiet, "Print nothing but errors");
+
+  cli::StatsOptions stats;
+  CLI::App* statsCommand = app.add_subcommand(
+      "stats", "Count the pages, annotations, form fields, bookmarks and words of documents, and their sums");
+  statsCommand->add_option("FILES", stats.files, "The PDF documents")->required();
+  statsCommand->add_flag("--json", stats.json, "Print JSON instead of text");
+  statsCommand->add_option("--password-file", stats.passwordFile,
+                           "Read a password for the documents from the first line of this file ('-': standard input)");
 
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
@@ -184,6 +204,12 @@ int main(int argc, char** argv) {
   }
   if (blankPagesCommand->parsed()) {
     return cli::RunBlankPages(host, blankPages, std::cout, std::cerr);
+  }
+  if (flattenCommand->parsed()) {
+    return cli::RunFlatten(host, flatten, std::cerr);
+  }
+  if (statsCommand->parsed()) {
+    return cli::RunStats(host, stats, std::cout, std::cerr);
   }
   if (sequenceCommand->parsed()) {
     return cli::RunSequence(host, host.Batch(), sequence, std::cerr);

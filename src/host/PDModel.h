@@ -77,6 +77,9 @@ struct PDWord {
   std::uint32_t attributes = 0;
 };
 
+// Document flags (GetFlags): the file is linearized for fast web view.
+inline constexpr std::uint32_t kPDDocIsLinearized = 0x400;
+
 // Answers of PermRequest.
 inline constexpr std::int16_t kPermGranted = 0;
 inline constexpr std::int16_t kPermDenied = 1;
@@ -170,6 +173,13 @@ public:
   virtual std::uintmax_t GetFileSize(PDDoc doc) = 0;
   // "1.7", "2.0" ...
   virtual std::string GetPdfVersion(PDDoc doc) = 0;
+  // The number of article threads (entries of the catalog's "Threads").
+  virtual int GetNumThreads(PDDoc doc) = 0;
+  // The document's flags; of them this host reports kPDDocIsLinearized.
+  virtual std::uint32_t GetFlags(PDDoc doc) = 0;
+  // The number of entries of the name tree `name` ("EmbeddedFiles", "Dests")
+  // of the catalog's "Names"; nullopt when the document has no such tree.
+  virtual std::optional<int> CountNameTreeEntries(PDDoc doc, std::string_view name) = 0;
   // A document information entry as UTF-8; nullopt when missing or empty.
   virtual std::optional<std::string> GetInfo(PDDoc doc, std::string_view key) = 0;
   virtual void SetInfo(PDDoc doc, std::string_view key, std::string_view utf8) = 0;

@@ -8,7 +8,9 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_String.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <fcntl.h>
@@ -374,6 +376,23 @@ void Document::RebuildPageTree() {
     pages.removeKey(key);
   }
   qpdf_.updateAllPagesCache();
+}
+
+void Document::FlattenAnnotations() {
+  // qpdf walks the file's page tree: bring it in line with the page order first.
+  RebuildPageTree();
+  QPDFAcroFormDocumentHelper form(qpdf_);
+  form.generateAppearancesIfNeeded();
+  // qpdf leaves out invisible annotations by default; viewers show those of the
+  // types they know, so only hidden ones stay undrawn.
+  QPDFPageDocumentHelper(qpdf_).flattenAnnotations(0, an_hidden);
+  // What qpdf keeps has no appearance to draw (links, pop-ups, widgets whose
+  // appearance could not be made); a flattened document keeps no annotation.
+  for (Page* page : order_) {
+    page->dict_.removeKey("/Annots");
+  }
+  qpdf_.getRoot().removeKey("/AcroForm");
+  MarkModified();
 }
 
 void Document::Save(const std::string& target) {

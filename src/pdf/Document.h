@@ -90,6 +90,12 @@ public:
   // kErrFileWrite.
   std::string WriteSnapshot();
 
+  // Draws every annotation that has an appearance (form fields get theirs made
+  // first where the form asks for it) into its page's content, except hidden
+  // ones, and removes every annotation and the form's fields: nothing stays
+  // that could be edited.
+  void FlattenAnnotations();
+
   // --- pages ---
   int PageCount() const { return static_cast<int>(order_.size()); }
   Page& PageAt(int index);  // raises kErrBadParameter when out of range

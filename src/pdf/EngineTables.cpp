@@ -3,6 +3,7 @@
 #include "pdf/BatchHost.h"
 #include "pdf/ContentTables.h"
 #include "pdf/CosTable.h"
+#include "pdf/FormsTable.h"
 #include "pdf/HostRuntime.h"
 #include "pdf/PDModelTable.h"
 
@@ -24,6 +25,7 @@ EngineTables AddEngineTables(Host& host) {
                                                host.Config().pageContentLimit);
   tables.editRead = Add<PDFEditReadImpl>(host, host::table_names::kPDFEditRead);
   tables.editWrite = Add<PDFEditWriteImpl>(host, host::table_names::kPDFEditWrite, *tables.pdModel);
+  Add<FormsImpl>(host, host::table_names::kForms, *tables.pdModel, *tables.cos);
   tables.batch = Add<BatchHost>(host, host::table_names::kBatch, host.Atoms());
   return tables;
 }

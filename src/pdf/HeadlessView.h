@@ -54,6 +54,7 @@ public:
   void SetMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
   void SetProgressSink(ProgressSink* sink) { progressSink_ = sink; }
   void SetAnswerYes(bool yes) { options_.answerYes = yes; }
+  void SetPageUnits(int units) { options_.pageUnits = units; }
 
   const std::vector<std::string>& Alerts() const { return alerts_; }
   const std::vector<std::string>& Questions() const { return questions_; }

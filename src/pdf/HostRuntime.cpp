@@ -78,7 +78,6 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   AddTable(kPDSWrite, std::make_unique<host::PDSWriteTable>());
   AddTable(kPDMetadata, std::make_unique<host::PDMetadataTable>());
   AddTable(kWin, std::make_unique<host::WinTable>());
-  AddTable(kForms, std::make_unique<host::FormsTable>());
 }
 
 Host::~Host() = default;

@@ -10,6 +10,8 @@
 #include "pdf/RenderSource.h"
 #include "pdf/WordFinder.h"
 
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
+
 #include <cmath>
 
 namespace pdf {
@@ -229,6 +231,36 @@ std::uintmax_t PDModelImpl::GetFileSize(host::PDDoc doc) try { return Doc(doc).F
 }
 
 std::string PDModelImpl::GetPdfVersion(host::PDDoc doc) try { return Doc(doc).PdfVersion(); } catch (...) {
+  RethrowAsHostError();
+}
+
+int PDModelImpl::GetNumThreads(host::PDDoc doc) try {
+  QPDFObjectHandle threads = Doc(doc).Qpdf().getRoot().getKey("/Threads");
+  return threads.isArray() ? threads.getArrayNItems() : 0;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::uint32_t PDModelImpl::GetFlags(host::PDDoc doc) try {
+  return Doc(doc).Qpdf().isLinearized() ? host::kPDDocIsLinearized : 0;
+} catch (...) {
+  RethrowAsHostError();
+}
+
+std::optional<int> PDModelImpl::CountNameTreeEntries(host::PDDoc doc, std::string_view name) try {
+  QPDFObjectHandle names = Doc(doc).Qpdf().getRoot().getKey("/Names");
+  QPDFObjectHandle tree = names.isDictionary() ? names.getKey("/" + std::string(name)) : QPDFObjectHandle();
+  if (!tree.isDictionary()) {
+    return std::nullopt;
+  }
+  // qpdf's iterator guards against loops; repairs are left out, since
+  // counting must not change the document.
+  int count = 0;
+  for (auto it = QPDFNameTreeObjectHelper(tree, Doc(doc).Qpdf(), false).begin(); it.valid(); ++it) {
+    ++count;
+  }
+  return count;
+} catch (...) {
   RethrowAsHostError();
 }
 

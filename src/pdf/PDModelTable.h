@@ -49,6 +49,9 @@ public:
   std::string GetFilePath(host::PDDoc doc) override;
   std::uintmax_t GetFileSize(host::PDDoc doc) override;
   std::string GetPdfVersion(host::PDDoc doc) override;
+  int GetNumThreads(host::PDDoc doc) override;
+  std::uint32_t GetFlags(host::PDDoc doc) override;
+  std::optional<int> CountNameTreeEntries(host::PDDoc doc, std::string_view name) override;
   std::optional<std::string> GetInfo(host::PDDoc doc, std::string_view key) override;
   void SetInfo(host::PDDoc doc, std::string_view key, std::string_view utf8) override;
   host::CosDoc GetCosDoc(host::PDDoc doc) override;

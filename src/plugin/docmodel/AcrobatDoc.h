@@ -96,6 +96,11 @@ public:
   // a bleed box. Always false: callers use the outputs.
   bool CountTrimAndBleedBoxes(host::ASFixedRect& cropUnion, int& trimCount, int& bleedCount) const;
 
+  // Has the host flatten every form field and annotation of every page into
+  // the page content (DocFlatten.cpp). False without document or when the host
+  // fails; what it flattened before failing stays flattened.
+  bool FlattenDocument();
+
   // Writes one line of Times-Roman text, `size` points high, centred on the crop
   // box of page `index` (or of every page), turned by `angle` degrees, black or with
   // red, green or blue (colour mode 1, 2, 3) at 0.9, before or behind the

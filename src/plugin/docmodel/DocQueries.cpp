@@ -49,24 +49,6 @@ private:
   std::set<int> numbers_;
 };
 
-// A field is non-terminal when its kids are fields (they have partial names or
-// kids of their own): the kids stand for it. A terminal field's kids are only
-// its widget annotations.
-bool IsNonTerminalField(CosObj field) {
-  host::CosTable& cos = Cos();
-  const CosObj kids = cos.DictGet(field, "Kids");
-  if (cos.GetType(kids) != CosType::kArray) {
-    return false;
-  }
-  for (int i = 0; i < cos.ArrayLength(kids); ++i) {
-    const CosObj kid = cos.ArrayGet(kids, i);
-    if (IsDict(kid) && (cos.DictKnown(kid, "T") || cos.DictKnown(kid, "Kids"))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 CosObj Catalog(host::PDDoc doc) {
   return Cos().GetRoot(PDModel().GetCosDoc(doc));
 }
@@ -258,7 +240,7 @@ bool CAcrobatDoc::CollectFormFields(std::vector<CFormField>& fields) const {
           if (!IsDict(element) || !visited.FirstVisit(element)) {
             continue;
           }
-          if (IsNonTerminalField(element)) {
+          if (!plugin::Forms().IsTerminalField(element)) {
             pending.emplace_back(cos.DictGet(element, "Kids"), 0);
             continue;
           }

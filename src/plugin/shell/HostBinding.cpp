@@ -46,6 +46,10 @@ host::PDFEditWriteTable& PDFEditWrite() {
   return dynamic_cast<host::PDFEditWriteTable&>(*Binding().pdfEditWrite.table);
 }
 
+host::FormsTable& Forms() {
+  return dynamic_cast<host::FormsTable&>(*Binding().forms.table);
+}
+
 host::BatchTable& Batch() {
   return dynamic_cast<host::BatchTable&>(*Binding().batch.table);
 }

@@ -43,6 +43,7 @@ host::ASExtraTable& ASExtra();
 host::PagePDEContentTable& PagePDEContent();
 host::PDFEditReadTable& PDFEditRead();
 host::PDFEditWriteTable& PDFEditWrite();
+host::FormsTable& Forms();
 
 host::BatchTable& Batch();
 

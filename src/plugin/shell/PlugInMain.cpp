@@ -10,9 +10,11 @@
 #include "shell/CreateBookletCommand.h"
 #include "shell/DeleteDuplicatePagesCommand.h"
 #include "shell/DeleteBlankPagesCommand.h"
+#include "shell/FlattenCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
+#include "shell/StatisticsCommands.h"
 
 #include <algorithm>
 #include <string>
@@ -93,6 +95,9 @@ bool Initialize() {
   SetCommandHandler(Command::kCreateBooklet, &RunCreateBookletCommand);
   SetCommandHandler(Command::kDeleteDuplicatePages, &RunDeleteDuplicatePagesCommand);
   SetCommandHandler(Command::kDeleteBlankPages, &RunDeleteBlankPagesCommand);
+  SetCommandHandler(Command::kFlatten, &RunFlattenCommand);
+  SetCommandHandler(Command::kStatisticsCurrentFile, &RunStatisticsCurrentFileCommand);
+  SetCommandHandler(Command::kStatisticsMultipleFiles, &RunStatisticsMultipleFilesCommand);
   host::Guarded(
       [] {
         BuildMenu();

@@ -1,0 +1,49 @@
+#include "cli/FlattenCommand.h"
+
+#include "batch/CommandDeclarations.h"
+#include "cli/InputDocument.h"
+#include "cli/OutputTarget.h"
+#include "docmodel/AcrobatDoc.h"
+#include "host/HostError.h"
+#include "pdf/HeadlessHost.h"
+
+#include <iostream>
+
+namespace cli {
+
+int RunFlatten(pdf::HeadlessHost& host, const FlattenOptions& options, std::ostream& err) {
+  if (const auto problem = OutputProblem(options.input, options.output)) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
+  }
+  const host::PDDoc doc = OpenInput(host, options.input, options.passwordFile, err);
+  if (doc == nullptr) {
+    return 2;
+  }
+  const OpenDocument open{host, doc};
+  // Flattening edits the document as any page command does: the same checks.
+  static const CommandDeclaration kFlatten{"flatten", "", "", "", "", "", {}, nullptr, nullptr};
+  if (const int refused = CheckDocument(host, doc, {&kFlatten}, options.input, options.quiet, err)) {
+    return refused;
+  }
+  try {
+    CAcrobatDoc flattened(doc, true);
+    if (!flattened.FlattenDocument()) {
+      err << "leaforax: " << kProgramError << "\n";
+      return 1;
+    }
+    WriteOutput(host.PDModel(), doc, options.output);
+  } catch (const host::HostError& e) {
+    err << "leaforax: " << e.Message() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 1;
+  }
+  if (!options.quiet) {
+    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace cli
