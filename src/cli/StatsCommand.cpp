@@ -1,6 +1,7 @@
 #include "cli/StatsCommand.h"
 
 #include "analysis/DocumentStatistics.h"
+#include "analysis/FindDuplicatePages.h"
 #include "cli/InputDocument.h"
 #include "docmodel/AcrobatDoc.h"
 #include "pdf/HeadlessHost.h"
@@ -118,7 +119,7 @@ std::string OpenError(const std::string& said) {
 }  // namespace
 
 int RunStats(pdf::HeadlessHost& host, const StatsOptions& options, std::ostream& out, std::ostream& err) {
-  const OperationSettings settings;
+  OperationSettings settings;
   std::vector<FileStatistics> files;
   std::vector<FailedFile> failed;
   DocumentStatistics total;
@@ -131,10 +132,14 @@ int RunStats(pdf::HeadlessHost& host, const StatsOptions& options, std::ostream&
       continue;
     }
     const OpenDocument open{host, handle};
-    const CAcrobatDoc doc(handle, true);
+    CAcrobatDoc doc(handle, true);
     FileStatistics file{path, {}, 0};
     if (!ComputeDocumentStatistics(settings, doc, file.stats)) {
       failed.push_back({path, "Can't compute statistics for this document."});
+      continue;
+    }
+    if (!CountWords(settings, doc, file.words)) {
+      failed.push_back({path, "Can't count the words of this document."});
       continue;
     }
     AddStatistics(total, file.stats);

@@ -10,9 +10,11 @@
 #include "pdf/RenderSource.h"
 #include "pdf/WordFinder.h"
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <qpdf/QPDFObjGen.hh>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace pdf {
 namespace {
@@ -253,11 +255,28 @@ std::optional<int> PDModelImpl::CountNameTreeEntries(host::PDDoc doc, std::strin
   if (!tree.isDictionary()) {
     return std::nullopt;
   }
-  // qpdf's iterator guards against loops; repairs are left out, since
-  // counting must not change the document.
+  // A walk of the nodes rather than qpdf's name tree iterator, which crashes
+  // on some damaged trees in qpdf 11.3 and repairs others (counting must not
+  // change the document). Each node is visited once, so loops end.
   int count = 0;
-  for (auto it = QPDFNameTreeObjectHelper(tree, Doc(doc).Qpdf(), false).begin(); it.valid(); ++it) {
-    ++count;
+  std::set<QPDFObjGen> seen;
+  std::vector<QPDFObjectHandle> pending{tree};
+  while (!pending.empty()) {
+    QPDFObjectHandle node = pending.back();
+    pending.pop_back();
+    if (!node.isDictionary() || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) {
+      continue;
+    }
+    QPDFObjectHandle pairs = node.getKey("/Names");
+    if (pairs.isArray()) {
+      count += pairs.getArrayNItems() / 2;
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray()) {
+      for (QPDFObjectHandle kid : kids.aitems()) {
+        pending.push_back(kid);
+      }
+    }
   }
   return count;
 } catch (...) {

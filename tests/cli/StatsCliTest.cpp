@@ -3,6 +3,7 @@
 
 #include "cli/FlattenCommand.h"
 #include "cli/StatsCommand.h"
+#include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
@@ -74,6 +75,19 @@ TEST_F(StatsCli, JsonCountsEachFileAndTheSums) {
   EXPECT_EQ(total["form_fields"], 5);
   EXPECT_EQ(total["file_size"], fs::file_size(annotations) + fs::file_size(outlines) + fs::file_size(form));
   EXPECT_TRUE(result["failed"].empty());
+}
+
+TEST_F(StatsCli, WordsOfEachFileAndTheirSum) {
+  const fs::path words = dir_ / "words.pdf";
+  fixtures::Document doc;
+  doc.AddPage({0, 0, 300, 200}).Font("F1", "Helvetica").Content("BT /F1 12 Tf 20 150 Td (one two three) Tj ET");
+  doc.AddPage({0, 0, 300, 200}).Font("F1", "Helvetica").Content("BT /F1 12 Tf 20 150 Td (four five) Tj ET");
+  doc.AddPage({0, 0, 300, 200}).Content("");
+  doc.Write(words);
+  ASSERT_EQ(Stats({words.string(), words.string()}, true), 0) << err_.str();
+  const json result = json::parse(out_.str());
+  EXPECT_EQ(result["files"][0]["words"], 5);
+  EXPECT_EQ(result["total"]["words"], 10);
 }
 
 // A missing file, a file that is no PDF and one that needs a password are each

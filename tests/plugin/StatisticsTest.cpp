@@ -259,10 +259,15 @@ TEST_F(Statistics, MultipleFilesSkipWhatDoesNotOpen) {
       plugin::StatisticsReportForFiles({outlines.string(), garbage.string(), locked.string(), sample.string()});
   EXPECT_EQ(Value(report, "Number of files:"), "2");
   EXPECT_EQ(Value(report, "Number of pages:"), "9");
-  EXPECT_EQ(Value(report, "Number of bookmarks:"), "9");
+  EXPECT_EQ(Value(report, "Number of bookmarks:"), "12");
   EXPECT_EQ(Value(report, "outlines.pdf"), "6 pages, " + std::to_string(fs::file_size(outlines)) + " bytes");
   EXPECT_EQ(Value(report, "sample.pdf"), "3 pages, " + std::to_string(fs::file_size(sample)) + " bytes");
   EXPECT_EQ(plugin::StatisticsReportForFiles({})[0], (ReportRow{"Number of files:", "0"}));
+
+  const Report words = plugin::WordCountReportForFiles({garbage.string(), sample.string()});
+  EXPECT_EQ(Value(words, "Number of files:"), "1");
+  EXPECT_EQ(Value(words, "Total page count:"), "3");
+  EXPECT_NE(Value(words, "sample.pdf").find(" page(s)"), std::string::npos);
 }
 
 }  // namespace

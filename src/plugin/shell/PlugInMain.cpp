@@ -8,8 +8,8 @@
 #include "settings/SettingsStore.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/CreateBookletCommand.h"
-#include "shell/DeleteDuplicatePagesCommand.h"
 #include "shell/DeleteBlankPagesCommand.h"
+#include "shell/DeleteDuplicatePagesCommand.h"
 #include "shell/FlattenCommand.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
@@ -98,6 +98,7 @@ bool Initialize() {
   SetCommandHandler(Command::kFlatten, &RunFlattenCommand);
   SetCommandHandler(Command::kStatisticsCurrentFile, &RunStatisticsCurrentFileCommand);
   SetCommandHandler(Command::kStatisticsMultipleFiles, &RunStatisticsMultipleFilesCommand);
+  SetCommandHandler(Command::kCountWordsMultipleFiles, &RunCountWordsCommand);
   host::Guarded(
       [] {
         BuildMenu();

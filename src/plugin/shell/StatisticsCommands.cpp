@@ -1,5 +1,6 @@
 #include "shell/StatisticsCommands.h"
 
+#include "analysis/FindDuplicatePages.h"
 #include "dialogs/DlgStatReport.h"
 #include "dialogs/PluginMessage.h"
 #include "docmodel/AcrobatDoc.h"
@@ -60,6 +61,18 @@ Report StatisticsReportForFiles(const std::vector<std::string>& paths) {
   return MultipleFilesReport(total, files);
 }
 
+Report WordCountReportForFiles(const std::vector<std::string>& paths) {
+  OperationSettings settings = TheApp().Settings().Record(kSection);
+  std::vector<FileCount> files;
+  ForEachOpenedFile(paths, [&](CAcrobatDoc& doc) {
+    int words = 0;
+    if (CountWords(settings, doc, words)) {
+      files.push_back({doc.GetFileName(true), doc.GetPageCount(), 0, words});
+    }
+  });
+  return WordCountReport(files);
+}
+
 void RunStatisticsCurrentFileCommand() {
   if (!CheckEditableDocument()) {
     return;
@@ -85,6 +98,22 @@ void RunStatisticsMultipleFilesCommand() {
     return;
   }
   ShowStatReport(StatisticsReportForFiles(paths));
+}
+
+void RunCountWordsCommand() {
+  if (!CheckHostVersion()) {
+    return;
+  }
+  const std::vector<std::string> paths = PickPdfFiles();
+  if (paths.empty()) {
+    return;
+  }
+  Report report;
+  {
+    const WaitCursor busy;
+    report = WordCountReportForFiles(paths);
+  }
+  ShowStatReport(report);
 }
 
 }  // namespace plugin
