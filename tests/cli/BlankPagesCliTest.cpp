@@ -6,7 +6,7 @@
 #include "fixtures/FixtureBuilder.h"
 #include "support/CliRun.h"
 #include "support/PluginSession.h"
-#include "support/Specks.h"
+#include "support/ScanNoise.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ protected:
       if (c == 'x') {
         page.Content("0 g 100 100 300 300 re f");
       } else if (c == 's') {
-        page.Content(testing_support::LetterPageSpecks(7));
+        page.Content(testing_support::LetterPageNoiseDots(7));
       }
     }
     const fs::path file = dir_ / (pattern.substr(0, 20) + ".pdf");

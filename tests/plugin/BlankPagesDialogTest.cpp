@@ -12,7 +12,7 @@
 #include "shell/LeaforaApp.h"
 #include "support/DialogTestSupport.h"
 #include "support/PluginSession.h"
-#include "support/Specks.h"
+#include "support/ScanNoise.h"
 #include "support/TestPaths.h"
 
 #include <QListWidget>
@@ -51,7 +51,7 @@ void WritePages(const fs::path& file, const std::string& pattern) {
         // Ten rows of ten specks: 100 pixels.
         for (int row = 0; row < 10; ++row) {
           content +=
-              "q 1 0 0 1 0 " + std::to_string(-row * 40) + " cm " + testing_support::LetterPageSpecks(10) + " Q ";
+              "q 1 0 0 1 0 " + std::to_string(-row * 40) + " cm " + testing_support::LetterPageNoiseDots(10) + " Q ";
         }
         page.Content(content);
         break;

@@ -7,7 +7,7 @@
 #include "fixtures/FixtureBuilder.h"
 #include "ops/analysis/BlankPages.h"
 #include "support/PluginSession.h"
-#include "support/Specks.h"
+#include "support/ScanNoise.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +34,9 @@ struct WhitenessCase {
 const std::vector<WhitenessCase>& Cases() {
   static const std::vector<WhitenessCase> cases = {
       {"nothing drawn", [](fixtures::Page&) {}, true, 1.0, 0.001, true},
-      {"7 specks: just under 0.001", [](fixtures::Page& p) { p.Content(testing_support::LetterPageSpecks(7)); }, true,
+      {"7 specks: just under 0.001", [](fixtures::Page& p) { p.Content(testing_support::LetterPageNoiseDots(7)); }, true,
        1 - 7 / kLetterPixels, 0.001, true},
-      {"8 specks: just over 0.001", [](fixtures::Page& p) { p.Content(testing_support::LetterPageSpecks(8)); }, true,
+      {"8 specks: just over 0.001", [](fixtures::Page& p) { p.Content(testing_support::LetterPageNoiseDots(8)); }, true,
        1 - 8 / kLetterPixels, 0.001, false},
       {"white shapes only",
        [](fixtures::Page& p) {

@@ -1,10 +1,10 @@
-#include "support/Specks.h"
+#include "support/ScanNoise.h"
 
 #include <cstdio>
 
 namespace testing_support {
 
-std::string LetterPageSpecks(int count) {
+std::string LetterPageNoiseDots(int count) {
   constexpr double kScale = 77.0 / 613.0;
   constexpr int kRasterHeight = 99;
   std::string content = "0 g\n";
