@@ -2,6 +2,7 @@
 
 #include "host/AtomicFile.h"
 #include "host/HostError.h"
+#include "pdf/AnnotationAppearances.h"
 #include "pdf/EngineSupport.h"
 #include "pdf/Page.h"
 
@@ -31,92 +32,6 @@
 
 namespace pdf {
 namespace {
-
-// The width, dash and colour operators a link's border is drawn with, as
-// viewers draw the border of a link that has no appearance (black when it
-// names no colour); nullopt when no border shows (an empty colour, or no
-// width).
-std::optional<std::string> LinkBorderStyle(QPDFObjectHandle link, double& width) {
-  QPDFObjectHandle colour = link.getKey("/C");
-  std::vector<double> c;
-  if (colour.isArray()) {
-    for (QPDFObjectHandle item : colour.aitems()) {
-      c.push_back(item.isNumber() ? item.getNumericValue() : 0);
-    }
-  } else {
-    c.push_back(0);
-  }
-  static const char* const kOperators[] = {nullptr, "G", nullptr, "RG", "K"};
-  if (c.size() != 1 && c.size() != 3 && c.size() != 4) {
-    return std::nullopt;
-  }
-  std::string ops;
-  for (double v : c) {
-    ops += QUtil::double_to_string(v, 4) + " ";
-  }
-  ops += std::string(kOperators[c.size()]) + "\n";
-  width = 1;
-  QPDFObjectHandle dash;
-  QPDFObjectHandle style = link.getKey("/BS");
-  QPDFObjectHandle border = link.getKey("/Border");
-  if (style.isDictionary()) {
-    if (style.getKey("/W").isNumber()) {
-      width = style.getKey("/W").getNumericValue();
-    }
-    if (style.getKey("/S").isNameAndEquals("/D")) {
-      dash = style.getKey("/D").isArray() ? style.getKey("/D") : QPDFObjectHandle::parse("[3]");
-    }
-  } else if (border.isArray() && border.getArrayNItems() >= 3) {
-    width = border.getArrayItem(2).isNumber() ? border.getArrayItem(2).getNumericValue() : 0;
-    if (border.getArrayNItems() >= 4 && border.getArrayItem(3).isArray()) {
-      dash = border.getArrayItem(3);
-    }
-  }
-  if (!(width > 0)) {
-    return std::nullopt;
-  }
-  ops += QUtil::double_to_string(width, 4) + " w\n";
-  if (dash.isArray()) {
-    ops += dash.unparse() + " 0 d\n";
-  }
-  return ops;
-}
-
-// Links whose border viewers draw from /Border (or /BS) and /C get an
-// appearance that draws it, so that flattening keeps what was shown.
-void AddLinkBorderAppearances(QPDF& qpdf, const std::vector<QPDFObjectHandle>& pages) {
-  for (QPDFObjectHandle page : pages) {
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    if (!annots.isArray()) {
-      continue;
-    }
-    for (QPDFObjectHandle link : annots.aitems()) {
-      if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link") || link.hasKey("/AP") ||
-          !link.getKey("/Rect").isRectangle()) {
-        continue;
-      }
-      double width = 0;
-      const std::optional<std::string> style = LinkBorderStyle(link, width);
-      if (!style) {
-        continue;
-      }
-      const QPDFObjectHandle::Rectangle rect = link.getKey("/Rect").getArrayAsRectangle();
-      const double w = std::abs(rect.urx - rect.llx);
-      const double h = std::abs(rect.ury - rect.lly);
-      const std::string draw = "q\n" + *style + QUtil::double_to_string(width / 2, 4) + " " +
-                               QUtil::double_to_string(width / 2, 4) + " " +
-                               QUtil::double_to_string(std::max(0.0, w - width), 4) + " " +
-                               QUtil::double_to_string(std::max(0.0, h - width), 4) + " re S\nQ\n";
-      QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&qpdf, draw);
-      QPDFObjectHandle dict = appearance.getDict();
-      dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-      dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-      dict.replaceKey("/BBox", QPDFObjectHandle::newFromRectangle({0, 0, w, h}));
-      link.replaceKey("/AP", QPDFObjectHandle::parse("<< >>"));
-      link.getKey("/AP").replaceKey("/N", appearance);
-    }
-  }
-}
 
 std::string Quoted(const std::string& path) {
   return "'" + path + "'";
@@ -479,7 +394,7 @@ void Document::FlattenAnnotations() {
   for (Page* page : order_) {
     pages.push_back(page->dict_);
   }
-  AddLinkBorderAppearances(qpdf_, pages);
+  AddMissingAppearances(qpdf_, pages);
   // qpdf leaves out invisible annotations by default; viewers show those of the
   // types they know, so only hidden ones stay undrawn.
   QPDFPageDocumentHelper(qpdf_).flattenAnnotations(0, an_hidden);

@@ -91,7 +91,8 @@ public:
   std::string WriteSnapshot();
 
   // Draws every annotation that has an appearance (form fields get theirs made
-  // first where the form asks for it) into its page's content, except hidden
+  // first where the form asks for it, and links, markup and shapes that
+  // viewers draw from their dictionary get one) into its page's content, except hidden
   // ones, and removes every annotation and the form's fields: nothing stays
   // that could be edited.
   void FlattenAnnotations();

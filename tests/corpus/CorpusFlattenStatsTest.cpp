@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cstdio>
 #include <memory>
@@ -93,31 +92,6 @@ TEST_P(CorpusFlattenStats, StatsAgreeWithQpdfJson) {
   EXPECT_EQ(counted["file_size"], fs::file_size(file));
 }
 
-// `file` with the annotations removed that have no normal appearance, links
-// apart.
-void WriteWithoutUnpaintedAnnotations(const std::string& file, const fs::path& copy) {
-  QPDF qpdf;
-  qpdf.setSuppressWarnings(true);
-  qpdf.processFile(file.c_str());
-  for (QPDFObjectHandle page : qpdf.getAllPages()) {
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    if (!annots.isArray()) {
-      continue;
-    }
-    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-    for (QPDFObjectHandle annot : annots.aitems()) {
-      const bool painted =
-          annot.isDictionary() && annot.getKey("/AP").isDictionary() && !annot.getKey("/AP").getKey("/N").isNull();
-      if (painted || (annot.isDictionary() && annot.getKey("/Subtype").isNameAndEquals("/Link"))) {
-        kept.appendItem(annot);
-      }
-    }
-    page.replaceKey("/Annots", kept);
-  }
-  QPDFWriter writer(qpdf, copy.c_str());
-  writer.write();
-}
-
 TEST_P(CorpusFlattenStats, FlattenLeavesNoAnnotationAndDrawsAlike) {
   const std::string& file = GetParam();
   SKIP_WHEN_CORPUS_MISSING(file);
@@ -138,13 +112,9 @@ TEST_P(CorpusFlattenStats, FlattenLeavesNoAnnotationAndDrawsAlike) {
   for (QPDFObjectHandle page : flattened.getAllPages()) {
     EXPECT_FALSE(page.hasKey("/Annots"));
   }
-  // Flattening draws the appearances annotations carry (and link borders); a
-  // mark a viewer draws without an appearance of its own (a highlight given
-  // only by its quadrilaterals, a note icon) is not drawn yet, so the
-  // original is compared without those.
-  const fs::path reference = out.parent_path() / "reference.pdf";
-  WriteWithoutUnpaintedAnnotations(file, reference);
-  const testing_support::PdfRenderer original(reference);
+  // The original is drawn with its annotations, those without an appearance
+  // as the renderer makes them.
+  const testing_support::PdfRenderer original(file);
   const testing_support::PdfRenderer result(out);
   ASSERT_EQ(result.PageCount(), original.PageCount());
   testing_support::RenderCompareOptions options;

@@ -106,6 +106,64 @@ TEST_F(Flatten, MissingFieldAppearancesAreMadeFirst) {
   EXPECT_GT(dark, 200) << "the field's value was not drawn";
 }
 
+// Marks viewers draw from the annotation's dictionary alone, having no
+// appearance stream, are drawn as the renderer draws them; marks viewers do
+// not show (hidden, an empty colour) stay undrawn.
+TEST_F(Flatten, AnnotationsWithoutAppearancesDrawAsViewersDrawThem) {
+  struct Case {
+    const char* name;
+    const char* annotation;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"square", "<< /Subtype /Square /Rect [20 20 120 80] /C [1 0 0] /IC [0 0 1] /BS << /W 3 >> >>", true},
+      {"circle", "<< /Subtype /Circle /Rect [20 20 120 80] /C [0 0 1] /Border [0 0 4] >>", true},
+      {"line", "<< /Subtype /Line /Rect [15 15 185 85] /L [20 20 180 80] /C [0 0.5 0] /BS << /W 4 >> >>", true},
+      {"ink",
+       "<< /Subtype /Ink /Rect [15 15 145 85] /InkList [[20 20 60 80 100 20 140 80]] /C [0 0 1] /BS << /W 3 >> >>",
+       true},
+      {"polygon", "<< /Subtype /Polygon /Rect [15 15 185 85] /Vertices [20 20 100 80 180 20] /C [0 0 0] /IC [1 1 0] >>",
+       true},
+      {"polyline", "<< /Subtype /PolyLine /Rect [15 15 185 85] /Vertices [20 20 100 80 180 20] /BS << /W 3 >> >>",
+       true},
+      {"highlight", "<< /Subtype /Highlight /Rect [20 50 180 80] /QuadPoints [20 80 180 80 20 50 180 50] /C [1 1 0] >>",
+       true},
+      {"translucent highlight",
+       "<< /Subtype /Highlight /Rect [20 50 180 80] /QuadPoints [20 80 180 80 20 50 180 50] /C [0 0 1] /CA 0.5 >>",
+       true},
+      {"underline", "<< /Subtype /Underline /Rect [15 45 185 85] /QuadPoints [20 80 180 80 20 50 180 50] /C [1 0 0] >>",
+       true},
+      {"strike-out",
+       "<< /Subtype /StrikeOut /Rect [20 50 180 80] /QuadPoints [20 80 180 80 20 50 180 50] /C [1 0 0] >>", true},
+      {"squiggly", "<< /Subtype /Squiggly /Rect [20 50 180 80] /QuadPoints [20 80 180 80 20 50 180 50] /C [0 0 1] >>",
+       true},
+      {"note", "<< /Subtype /Text /Rect [20 60 40 80] /Contents (a note) >>", true},
+      {"link border", "<< /Subtype /Link /Rect [20 20 180 80] /Border [0 0 2] /C [0 0 1] >>", true},
+      {"hidden square", "<< /Subtype /Square /Rect [20 20 120 80] /IC [0 0 1] /F 2 >>", false},
+  };
+  testing_support::RenderCompareOptions options;
+  options.dpi = 72;
+  options.maxDifferingShare = 0.01;
+  for (const Case& c : cases) {
+    Document doc;
+    doc.AddPage({0, 0, 200, 100}).Annotate(Document::Parse(c.annotation));
+    const fs::path original = dir_ / (std::string(c.name) + ".pdf");
+    doc.Write(original);
+    CAcrobatDoc flattening;
+    ASSERT_TRUE(flattening.OpenFile(original.string())) << c.name;
+    ASSERT_TRUE(flattening.FlattenDocument()) << c.name;
+    const fs::path flattened = Save(flattening, std::string(c.name) + "-flat.pdf");
+    EXPECT_EQ(RemainingIn(flattened).annotations, 0) << c.name;
+    EXPECT_TRUE(testing_support::PagesRenderAlike(original, 0, flattened, 0, options, c.name));
+    const testing_support::Image image = testing_support::RenderPage(flattened, 0, 72);
+    int marked = 0;
+    for (const std::uint32_t pixel : image.pixels) {
+      marked += (pixel & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_EQ(marked > 50, c.drawn) << c.name << ": " << marked << " pixels marked";
+  }
+}
+
 // Pages inserted and moved since the file was opened are covered too: the
 // host flattens the document's own page order, not the file's page tree.
 TEST_F(Flatten, PagesAddedSinceOpeningAreCovered) {
