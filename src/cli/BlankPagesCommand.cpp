@@ -3,6 +3,7 @@
 #include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
 #include "cli/InputDocument.h"
+#include "cli/OneLineJson.h"
 #include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
 #include "ops/analysis/BlankPages.h"
@@ -18,12 +19,7 @@ namespace {
 
 // The fixed field order scripts read: file, pages, threshold, blank.
 void PrintJson(std::ostream& out, const std::string& file, int pages, double threshold, const std::vector<int>& blank) {
-  out << "{\"file\": " << nlohmann::json(file).dump() << ", \"pages\": " << pages
-      << ", \"threshold\": " << nlohmann::json(threshold).dump() << ", \"blank\": [";
-  for (std::size_t i = 0; i < blank.size(); ++i) {
-    out << (i > 0 ? ", " : "") << blank[i];
-  }
-  out << "]}\n";
+  out << OneLineJson({{"file", file}, {"pages", pages}, {"threshold", threshold}, {"blank", blank}}) << "\n";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/FindDuplicatePages.h"
 #include "cli/InputDocument.h"
+#include "cli/OneLineJson.h"
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
 #include "host/HostError.h"
@@ -36,7 +37,7 @@ void PrintJson(const std::string& file, int pages, const std::vector<DuplicatePa
     pairs.push_back({{"page", entry.page + 1}, {"duplicate", entry.duplicate + 1}, {"difference", entry.difference}});
   }
   const nlohmann::ordered_json report = {{"file", file}, {"pages", pages}, {"pairs", pairs}};
-  out << report.dump() << "\n";
+  out << OneLineJson(report) << "\n";
 }
 
 // The later page of every identical pair: what the duplicate tree checks

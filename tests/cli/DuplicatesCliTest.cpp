@@ -57,14 +57,12 @@ TEST_F(DuplicatesCli, PrintsThePairsAsJsonAndText) {
   options.input = input_.string();
   options.json = true;
   ASSERT_EQ(Run(options), 0) << err_.str();
-  const nlohmann::ordered_json expected = {{"file", input_.string()},
-                                           {"pages", 7},
-                                           {"pairs",
-                                            {{{"page", 2}, {"duplicate", 5}, {"difference", 0}},
-                                             {{"page", 2}, {"duplicate", 7}, {"difference", 0}},
-                                             {{"page", 3}, {"duplicate", 6}, {"difference", 1}},
-                                             {{"page", 5}, {"duplicate", 7}, {"difference", 0}}}}};
-  EXPECT_EQ(out_.str(), expected.dump() + "\n");
+  // The one-line form scripts and people read, in the list's order.
+  EXPECT_EQ(out_.str(), "{\"file\": \"" + input_.string() +
+                            "\", \"pages\": 7, \"pairs\": [{\"page\": 2, \"duplicate\": 5, \"difference\": 0}, "
+                            "{\"page\": 2, \"duplicate\": 7, \"difference\": 0}, "
+                            "{\"page\": 3, \"duplicate\": 6, \"difference\": 1}, "
+                            "{\"page\": 5, \"duplicate\": 7, \"difference\": 0}]}\n");
 
   options.json = false;
   ASSERT_EQ(Run(options), 0) << err_.str();
