@@ -83,7 +83,8 @@ private slots:
   void cleanup() { session_.reset(); }
 
   void listsTheRowsInTwoColumns() {
-    const Report report{{"Number of files:", "1"}, {"Number of pages:", "12"}, {"Title:", "Quarterly figures"}};
+    const Report report{
+        {"Number of files:", "1"}, {"Total number of annotations:", "12"}, {"Title:", "Quarterly figures"}};
     CDlgStatReport dialog(report);
     QCOMPARE(dialog.windowTitle(), QString("File Report"));
     QCOMPARE(GroupTitles(dialog), QStringList{"File Statistics"});
@@ -101,6 +102,10 @@ private slots:
     // The labels take a third of the list, the values the rest but the scroll bar.
     QCOMPARE(list->columnWidth(0), list->width() / 3);
     QVERIFY(list->columnWidth(0) + list->columnWidth(1) < list->viewport()->width() + 4);
+    // The longest label fits its column with room for the cell's padding.
+    const int longest = list->fontMetrics().horizontalAdvance(QStringLiteral("Total number of annotations:"));
+    QVERIFY2(list->columnWidth(0) >= longest + 12,
+             qPrintable(QString("column %1, label %2").arg(list->columnWidth(0)).arg(longest)));
   }
 
   void savesTheReportLines() {

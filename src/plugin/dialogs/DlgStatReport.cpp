@@ -59,14 +59,18 @@ CDlgStatReport::CDlgStatReport(Report report, QWidget* parent) : QDialog(parent)
   connect(save, &QPushButton::clicked, this, &CDlgStatReport::SaveReport);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  // Wide enough that the labels fit the third of the list they get.
+  // Wide enough that the labels fit the third of the list they get, beside
+  // the margins of the dialog and of the group around the list.
   const QFontMetrics metrics = list_->fontMetrics();
   int widest = 0;
   for (const ReportRow& row : report_) {
     widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.label)));
   }
-  resize(std::max(metrics.averageCharWidth() * 72, 3 * (widest + 3 * metrics.averageCharWidth())),
-         metrics.height() * 34);
+  const QMargins outer = layout->contentsMargins();
+  const QMargins inner = groupLayout->contentsMargins();
+  const int chrome = outer.left() + outer.right() + inner.left() + inner.right() + 2 * group->contentsRect().x();
+  const int listWidth = std::max(metrics.averageCharWidth() * 72, 3 * (widest + 3 * metrics.averageCharWidth()));
+  resize(chrome + listWidth, metrics.height() * 34);
 }
 
 bool CDlgStatReport::eventFilter(QObject* watched, QEvent* event) {
