@@ -97,6 +97,34 @@ TEST(WordFinder, WordsInReadingOrderWithSpacesLineEndsAndUserSpaceQuads) {
   }
 }
 
+// Pages are read ahead on several threads; whatever the order of requests
+// (jumps, backwards, the same page again), each page gets its own words.
+TEST(WordFinder, EveryPageGetsItsOwnWordsInAnyOrderOfRequests) {
+  const fs::path dir = testing_support::TestOutputDir("WordFinderOrder");
+  constexpr int kPages = 70;
+  fixtures::Document source;
+  for (int i = 0; i < kPages; ++i) {
+    source.AddPage(fixtures::kLetter)
+        .Font("F1", "Helvetica")
+        .Content(fixtures::detail::Text("F1", 12, 72, 720, "page" + std::to_string(i)));
+  }
+  source.Write(dir / "many.pdf");
+  Engine engine;
+  host::PDDoc doc = engine.model.OpenDoc((dir / "many.pdf").string(), std::nullopt);
+  host::PDWordFinder finder = engine.model.CreateWordFinder(doc);
+  std::vector<int> order = {50, 3, 4, 69, 0, 50, 20};
+  for (int i = kPages - 1; i >= 0; --i) {
+    order.push_back(i);
+  }
+  for (const int page : order) {
+    const std::vector<host::PDWord> words = WordsOf(engine, finder, page);
+    ASSERT_EQ(words.size(), 1U) << "page " << page;
+    EXPECT_EQ(words[0].text, "page" + std::to_string(page));
+  }
+  engine.model.ReleaseWordFinder(finder);
+  engine.model.CloseDoc(doc);
+}
+
 TEST(WordFinder, ReadsTheDocumentAsItStoodWhenTheFinderWasMade) {
   const fs::path dir = testing_support::TestOutputDir("WordFinderSnapshot");
   fixtures::Document source;
