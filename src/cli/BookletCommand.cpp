@@ -4,7 +4,6 @@
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/Rects.h"
-#include "host/HostError.h"
 #include "ops/booklet/Imposition.h"
 #include "pdf/HeadlessHost.h"
 #include "settings/BookletSettings.h"
@@ -134,26 +133,19 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
     return 2;
   }
   HostProgressBar progress(host, options.quiet, options.progress);
-  try {
-    CAcrobatDoc created;
-    if (!created.CreateDocument() || !ImposeBooklet(settings, source, created)) {
-      progress.End();
-      err << "leaforax: " << kImpositionFailed << "\n";
-      return 1;
-    }
-    progress.End();
-    WriteOutput(host.PDModel(), created.Document(), options.output);
-  } catch (const host::HostError& e) {
-    err << "leaforax: " << e.Message() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "leaforax: " << e.what() << "\n";
-    return 1;
-  }
-  if (!options.quiet) {
-    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
-  }
-  return 0;
+  return WriteResult(
+      [&] {
+        CAcrobatDoc created;
+        if (!created.CreateDocument() || !ImposeBooklet(settings, source, created)) {
+          progress.End();
+          err << "leaforax: " << kImpositionFailed << "\n";
+          return false;
+        }
+        progress.End();
+        WriteOutput(host.PDModel(), created.Document(), options.output);
+        return true;
+      },
+      options.output, options.quiet, err);
 }
 
 std::string BookletKeysHelp() {

@@ -5,7 +5,6 @@
 #include "cli/OneLineJson.h"
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
-#include "host/HostError.h"
 #include "pdf/HeadlessHost.h"
 
 #include <nlohmann/json.hpp>
@@ -99,23 +98,16 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
     return 0;
   }
   const std::map<int, int> marked = IdenticalPages(list);
-  try {
-    if (!marked.empty() && !doc.DeleteMarkedPages(marked, false)) {
-      err << "leaforax: " << kProgramError << "\n";
-      return 1;
-    }
-    WriteOutput(host.PDModel(), handle, options.output);
-  } catch (const host::HostError& e) {
-    err << "leaforax: " << e.Message() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "leaforax: " << e.what() << "\n";
-    return 1;
-  }
-  if (!options.quiet) {
-    err << "leaforax: deleted " << marked.size() << " page(s); wrote " << DescribeOutput(options.output) << "\n";
-  }
-  return 0;
+  return WriteResult(
+      [&] {
+        if (!marked.empty() && !doc.DeleteMarkedPages(marked, false)) {
+          err << "leaforax: " << kProgramError << "\n";
+          return false;
+        }
+        WriteOutput(host.PDModel(), handle, options.output);
+        return true;
+      },
+      options.output, options.quiet, err, "deleted " + std::to_string(marked.size()) + " page(s); ");
 }
 
 }  // namespace cli

@@ -4,7 +4,6 @@
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
-#include "host/HostError.h"
 #include "pdf/HeadlessHost.h"
 
 #include <iostream>
@@ -26,24 +25,17 @@ int RunFlatten(pdf::HeadlessHost& host, const FlattenOptions& options, std::ostr
   if (const int refused = CheckDocument(host, doc, {&kFlatten}, options.input, options.quiet, err)) {
     return refused;
   }
-  try {
-    CAcrobatDoc flattened(doc, true);
-    if (!flattened.FlattenDocument()) {
-      err << "leaforax: " << kProgramError << "\n";
-      return 1;
-    }
-    WriteOutput(host.PDModel(), doc, options.output);
-  } catch (const host::HostError& e) {
-    err << "leaforax: " << e.Message() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "leaforax: " << e.what() << "\n";
-    return 1;
-  }
-  if (!options.quiet) {
-    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
-  }
-  return 0;
+  return WriteResult(
+      [&] {
+        CAcrobatDoc flattened(doc, true);
+        if (!flattened.FlattenDocument()) {
+          err << "leaforax: " << kProgramError << "\n";
+          return false;
+        }
+        WriteOutput(host.PDModel(), doc, options.output);
+        return true;
+      },
+      options.output, options.quiet, err);
 }
 
 }  // namespace cli

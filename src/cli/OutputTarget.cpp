@@ -50,4 +50,20 @@ std::string DescribeOutput(const std::string& output) {
   return output == kStandardOutput ? "to standard output" : output;
 }
 
+int WriteResult(const std::function<bool()>& work, const std::string& output, bool quiet, std::ostream& err,
+                const std::string& done) {
+  try {
+    if (!work()) {
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    err << "leaforax: " << e.what() << "\n";
+    return 1;
+  }
+  if (!quiet) {
+    err << "leaforax: " << done << "wrote " << DescribeOutput(output) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace cli

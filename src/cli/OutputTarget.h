@@ -3,6 +3,8 @@
 #include "host/PDModel.h"
 
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -26,5 +28,12 @@ void WriteOutput(host::PDModelTable& model, host::PDDoc doc, const std::string& 
 
 // How "wrote ..." names the output.
 std::string DescribeOutput(const std::string& output);
+
+// Runs `work` (a command's change and the WriteOutput that ends it) and says
+// how it went: an error it throws as "leaforax: <why>" with status 1; success
+// as "leaforax: <done>wrote <output>" unless `quiet`, with status 0. `work`
+// answers false once it has said itself why it did not finish (status 1).
+int WriteResult(const std::function<bool()>& work, const std::string& output, bool quiet, std::ostream& err,
+                const std::string& done = {});
 
 }  // namespace cli

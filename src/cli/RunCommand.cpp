@@ -164,23 +164,19 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
   }
   // The engine reports to the host's own monitor, which draws on the bar.
   HostProgressBar progress(host, options.quiet, options.progress);
-  try {
-    CAcrobatDoc created;
-    const bool done = operation.directRun->run(settings, source, created);
-    progress.End();
-    if (!done) {
-      err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
-      return 1;
-    }
-    WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
-  } catch (const std::exception& e) {
-    err << "leaforax: " << e.what() << "\n";
-    return 1;
-  }
-  if (!options.quiet) {
-    err << "leaforax: wrote " << DescribeOutput(options.output) << "\n";
-  }
-  return 0;
+  return WriteResult(
+      [&] {
+        CAcrobatDoc created;
+        const bool done = operation.directRun->run(settings, source, created);
+        progress.End();
+        if (!done) {
+          err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
+          return false;
+        }
+        WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
+        return true;
+      },
+      options.output, options.quiet, err);
 }
 
 }  // namespace
