@@ -185,6 +185,20 @@ public:
   // White rectangles along the crop box's edges; `margins` holds the widths
   // (left, top, right, bottom), and a margin of 0 or less draws nothing.
   bool AddWhiteMargins(const host::ASFixedRect& margins);
+  // A rectangle as paths draw it: corner (x, y), then width and height, which
+  // may be negative.
+  struct MarkRect {
+    host::ASFixed x = 0;
+    host::ASFixed y = 0;
+    host::ASFixed width = 0;
+    host::ASFixed height = 0;
+  };
+  // White filled rectangles drawn above everything on the page, inside one
+  // marked-content container tagged `tag`; the content is committed.
+  bool AddTaggedWhiteRects(const std::string& tag, const std::vector<MarkRect>& rects);
+  // Removes every marked-content container at the top of the page's content
+  // whose tag `matches`, last first; the content is committed.
+  bool RemoveTaggedContainers(const std::function<bool(const std::string& tag)>& matches);
   bool AddPolyline(const std::string& name, const host::PDEColourValue& colour, double width,
                    const std::vector<host::ASFixedPoint>& vertices, int tag, host::ASFixed opacity,
                    const std::vector<int>& dash, int dashPhase);

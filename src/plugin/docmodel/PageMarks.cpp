@@ -74,3 +74,42 @@ bool CAcrobatPage::AddPolyline(const std::string& name, const host::PDEColourVal
   container.Add(std::move(line));
   return AddPath(container);
 }
+
+bool CAcrobatPage::AddTaggedWhiteRects(const std::string& tag, const std::vector<MarkRect>& rects) {
+  if (page_ == nullptr) {
+    return false;
+  }
+  ContentEdit edit(*this);
+  if (!edit.Acquired()) {
+    return false;
+  }
+  host::PDFEditWriteTable& write = plugin::PDFEditWrite();
+  const host::PDEColourValue white = RgbColour(1, 1, 1);
+  const plugin::CreatedContent marks;
+  for (const MarkRect& r : rects) {
+    const plugin::CreatedElement rect(CreateRectPath(r.x, r.y, r.width, r.height, 0, false, true, white, white));
+    write.InsertElem(marks.get(), host::kPDEInsertAtEnd, rect.get());
+  }
+  const plugin::CreatedElement container(write.CreateContainer(tag, host::CosObj{}));
+  write.SetContainerContent(container.get(), marks.get());
+  write.InsertElem(Content(), host::kPDEInsertAtEnd, container.get());
+  return edit.Commit();
+}
+
+bool CAcrobatPage::RemoveTaggedContainers(const std::function<bool(const std::string& tag)>& matches) {
+  if (page_ == nullptr) {
+    return false;
+  }
+  ContentEdit edit(*this);
+  if (!edit.Acquired()) {
+    return false;
+  }
+  host::PDFEditReadTable& read = plugin::PDFEditRead();
+  for (int i = read.NumElems(Content()) - 1; i >= 0; --i) {
+    const host::PDEElement element = read.GetElem(Content(), i);
+    if (read.GetType(element) == host::kPDEContainer && matches(read.GetContainerTag(element))) {
+      plugin::PDFEditWrite().RemoveElem(Content(), i);
+    }
+  }
+  return edit.Commit();
+}

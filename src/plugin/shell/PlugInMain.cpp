@@ -15,6 +15,7 @@
 #include "shell/LeaforaApp.h"
 #include "shell/RepeatPageCommand.h"
 #include "shell/StatisticsCommands.h"
+#include "tools/PageTools.h"
 
 #include <algorithm>
 #include <string>
@@ -112,14 +113,16 @@ bool Initialize() {
         return true;
       },
       false);
-  // Step 6: the batch commands.
+  // Step 6: the batch commands, then the tools.
   (void)RegisterBatchCatalogue();
+  RegisterPageTools();
   // Step 7: the commands' stored settings records.
   (void)TheApp().LoadSettingsStore();
   return true;
 }
 
 bool Unload() {
+  UnregisterPageTools();
   // After the tools are unregistered: the stored settings records go back into
   // the settings store. Unload succeeds also when they cannot be written.
   (void)TheApp().SaveSettingsStore();
