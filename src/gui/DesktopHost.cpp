@@ -2,6 +2,7 @@
 
 #include "gui/GuiView.h"
 #include "gui/MainWindow.h"
+#include "gui/ToolSurface.h"
 #include "host/HostError.h"
 #include "pdf/PDModelTable.h"
 #include "shell/PlugInMain.h"
@@ -173,6 +174,10 @@ void DesktopHost::Activated(MainWindow* window) {
   const auto at = std::find(windows_.begin(), windows_.end(), window);
   if (at == windows_.end()) {
     return;
+  }
+  // A gesture begun in the window that was active ends there, with its overlay.
+  if (at != windows_.begin() && windows_.front() && windows_.front()->Pages() != nullptr) {
+    windows_.front()->Surface().CancelGesture();
   }
   std::rotate(windows_.begin(), at, at + 1);
   for (const QPointer<MainWindow>& w : windows_) {

@@ -109,9 +109,13 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
         break;
       }
       const QPoint at = mouse->position().toPoint();
-      if (const std::optional<int> page = pages_.PageAt(at)) {
-        clickedPage_ = *page;
+      const std::optional<int> page = pages_.PageAt(at);
+      if (!page) {
+        // A click beside the pages ends a gesture in progress, and starts none.
+        CancelGesture();
+        return true;
       }
+      clickedPage_ = *page;
       const int clicks = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
       bool handled = false;
       pressed_ = true;
@@ -142,6 +146,10 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
       }
       bool handled = false;
       host_.RunCommand([&] { handled = view.ToolKeyDown(code, Modifiers(key->modifiers())); });
+      if (!handled && code == host::kAVKeyEscape) {
+        CancelGesture();
+        return true;
+      }
       return handled;
     }
     default:
@@ -169,6 +177,12 @@ host::AVDevRect ToolSurface::DragRect(int x, int y) {
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape gives back an empty rectangle, which tools take as no drag.
+        rect_ = QRect(origin_, QSize(0, 0));
+        loop_.quit();
+        return true;
+      }
       if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
         rect_ = QRect(origin_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized();
         band_.setGeometry(rect_);
@@ -189,7 +203,9 @@ host::AVDevRect ToolSurface::DragRect(int x, int y) {
   QEventLoop loop;
   Tracker tracker(loop, band, origin, rect);
   viewport->installEventFilter(&tracker);
+  pages_.installEventFilter(&tracker);
   loop.exec();
+  pages_.removeEventFilter(&tracker);
   viewport->removeEventFilter(&tracker);
   pressed_ = false;
   return {rect.left(), rect.top(), rect.right(), rect.bottom()};
@@ -234,6 +250,13 @@ void ToolSurface::Redraw() {
   markers_.clear();
   icons_.clear();
   pages_.viewport()->repaint();
+}
+
+void ToolSurface::CancelGesture() {
+  if (ToolIsActive()) {
+    host_.View().ToolLeave(this);
+  }
+  Redraw();
 }
 
 void ToolSurface::SetToolCursor(int cursorResource) {

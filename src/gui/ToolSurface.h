@@ -45,6 +45,9 @@ public:
   void DrawIcon(int iconResource, QPoint at);
   // Drops the overlay and repaints the view at once.
   void Redraw();
+  // Ends a gesture in progress without an action: the active tool is told the
+  // pointer left the view, and the overlay goes.
+  void CancelGesture();
   bool HasOverlay() const { return !lines_.empty() || !markers_.empty() || !icons_.empty(); }
 
   void SetToolCursor(int cursorResource);

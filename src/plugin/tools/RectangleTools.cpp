@@ -87,7 +87,10 @@ bool RectangleTool::OnClick(host::AVPageView view, int x, int y) {
   host::AcroViewTable& av = plugin::AcroView();
   const host::AVDevRect dragged = av.PageViewDragRect(view, x, y);
   host::AVDoc window = av.PageViewGetAVDoc(view);
-  if (window == nullptr || av.GetPDDoc(window) == nullptr) {
+  // A click without a drag (or a drag the user took back) is no rectangle:
+  // cropping to it would hide the page, margins around it would cover it.
+  if (window == nullptr || av.GetPDDoc(window) == nullptr || dragged.left == dragged.right ||
+      dragged.top == dragged.bottom) {
     return true;
   }
   Act(view, av.PageViewGetPageNum(view), av.PageViewDeviceRectToPage(view, dragged));
