@@ -1,0 +1,447 @@
+// The interactive page tools in the desktop host: real mouse and key events on
+// a real page view, at every page rotation and two zoom levels. Each gesture's
+// result is checked on the saved file (crop box, or rendering against a
+// reference written with qpdf alone), and Edit > Undo and Redo must give back
+// the page before and after exactly.
+
+#include "GuiTestSupport.h"
+#include "fixtures/FixtureBuilder.h"
+#include "gui/DesktopHost.h"
+#include "gui/GuiView.h"
+#include "gui/MainWindow.h"
+#include "gui/PageView.h"
+#include "gui/PluginUi.h"
+#include "gui/ToolSurface.h"
+#include "support/RenderCompare.h"
+#include "support/TestPaths.h"
+#include "support/TransformOracle.h"
+
+#include <QMenu>
+#include <QToolBar>
+
+#include <qpdf/QPDF.hh>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCrop = "KRVO:LeveloraCropTool";
+constexpr const char* kCover = "KRVO:LeveloraCoverAreaTool";
+constexpr const char* kEnlarge = "KRVO:LeveloraEnlargePageTool";
+constexpr const char* kMargins = "KRVO:LeveloraWhiteMarginsTool";
+constexpr const char* kDeskew = "KRVO:LeveloraManualTool";
+constexpr const char* kShift = "KRVO:LeaforaShiftTool";
+
+// A grey letter page with a black bar and a white square, so that covering,
+// enlarging, turning and moving all change what it shows.
+const char* const kPageContent =
+    "0.6 g 0 0 612 792 re f 0 g 100 500 300 40 re f 1 g 300 300 60 60 re f 0 0 1 rg 150 150 50 200 re f";
+
+fs::path PageFile(const fs::path& dir, int rotation) {
+  fixtures::Document doc;
+  doc.AddPage(fixtures::kLetter).Content(kPageContent).Rotate(rotation);
+  const fs::path path = dir / ("page-" + std::to_string(rotation) + ".pdf");
+  doc.Write(path);
+  return path;
+}
+
+// The same page with white rectangles (x, y, width, height) drawn over it.
+fs::path PageWithWhite(const fs::path& path, int rotation, const std::vector<QRectF>& rects) {
+  std::string content = kPageContent;
+  content += " 1 g";
+  for (const QRectF& r : rects) {
+    content += " " + std::to_string(r.x()) + " " + std::to_string(r.y()) + " " + std::to_string(r.width()) + " " +
+               std::to_string(r.height()) + " re f";
+  }
+  fixtures::Document doc;
+  doc.AddPage(fixtures::kLetter).Content(content).Rotate(rotation);
+  doc.Write(path);
+  return path;
+}
+
+void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget* viewport, QPoint at) {
+  Send(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  Send(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A drag with the left button from `from` to `to`; `during` runs while the
+// rubber band is up.
+void Drag(QWidget* viewport, QPoint from, QPoint to, const std::function<void()>& during = {}) {
+  QTimer::singleShot(30, viewport, [viewport, to, during] {
+    Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    if (during) {
+      during();
+    }
+    Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  });
+  Send(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+}
+
+fs::path ScreenshotDir() {
+  const fs::path dir = fs::path(LEAFORAX_SCREENSHOT_DIR);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// One open document window at a rotation and zoom.
+struct Session {
+  gui::DesktopHost host;
+  gui::MainWindow* window = nullptr;
+  gui::PageView* pages = nullptr;
+  QWidget* viewport = nullptr;
+  fs::path original;
+  fs::path dir;
+  int rotation = 0;
+
+  bool Open(const fs::path& folder, int pageRotation, double zoom) {
+    dir = folder;
+    rotation = pageRotation;
+    original = PageFile(dir, rotation);
+    window = host.OpenFile(QString::fromStdString(original.string()));
+    if (window == nullptr) {
+      return false;
+    }
+    window->resize(1100, 1150);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+      return false;
+    }
+    pages = window->Pages();
+    pages->SetZoom(gui::PageView::ZoomMode::kPercent, zoom);
+    pages->GoToPage(0);
+    viewport = pages->viewport();
+    QCoreApplication::processEvents();
+    return true;
+  }
+
+  void Select(const char* tool) {
+    emit window->ExtensionsMenu()->aboutToShow();
+    window->Plugins().ActionNamed(tool)->trigger();
+  }
+
+  // The device point of a user-space point of page 0.
+  QPoint Device(double x, double y) const { return pages->UserToDevice(0, QPointF(x, y)).toPoint(); }
+
+  // What the host converts a dragged device rectangle to.
+  QRectF UserRect(QPoint from, QPoint to) const { return pages->DeviceRectToUser(0, QRect(from, to).normalized()); }
+
+  fs::path Save(const std::string& name) {
+    const fs::path path = dir / name;
+    return window->SaveAs(QString::fromStdString(path.string())) ? path : fs::path();
+  }
+
+  QAction* Undo() {
+    emit window->EditMenu()->aboutToShow();
+    return window->EditMenu()->actions().at(0);
+  }
+  QAction* Redo() {
+    emit window->EditMenu()->aboutToShow();
+    return window->EditMenu()->actions().at(1);
+  }
+
+  // Saves the result, undoes it and redoes it: the undone file must render
+  // like the original and the redone one like the result. Answers the result.
+  fs::path CheckUndoRedo(const QString& undoTitle, const std::string& label) {
+    const fs::path done = Save("done.pdf");
+    QAction* undo = Undo();
+    if (undo->text() != undoTitle || !undo->isEnabled()) {
+      qWarning() << label.c_str() << "undo offered as" << undo->text() << "enabled" << undo->isEnabled();
+      return {};
+    }
+    undo->trigger();
+    const fs::path undone = Save("undone.pdf");
+    if (!testing_support::PagesRenderAlike(original, 0, undone, 0, {}, label + "-undone")) {
+      qWarning() << label.c_str() << "undo does not give the original back";
+      return {};
+    }
+    Redo()->trigger();
+    const fs::path redone = Save("redone.pdf");
+    if (!testing_support::PagesRenderAlike(done, 0, redone, 0, {}, label + "-redone")) {
+      qWarning() << label.c_str() << "redo does not give the result back";
+      return {};
+    }
+    return done;
+  }
+};
+
+QPDFObjectHandle::Rectangle CropBoxOf(const fs::path& file) {
+  QPDF qpdf;
+  qpdf.processFile(file.c_str());
+  QPDFObjectHandle page = qpdf.getAllPages().at(0);
+  QPDFObjectHandle box = page.getKey("/CropBox");
+  return box.isRectangle() ? box.getArrayAsRectangle() : page.getKey("/MediaBox").getArrayAsRectangle();
+}
+
+struct View {
+  int rotation;
+  double zoom;
+};
+// Both zoom levels show the whole page, as a user sees it while dragging.
+const View kViews[] = {{0, 80}, {90, 80}, {180, 80}, {270, 80}, {0, 50}, {90, 50}, {180, 50}, {270, 50}};
+
+std::string Label(const char* tool, const View& view) {
+  return std::string(tool).substr(5) + "-r" + std::to_string(view.rotation) + "-z" +
+         std::to_string(static_cast<int>(view.zoom));
+}
+
+}  // namespace
+
+class PageToolsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("tools-config").string()));
+  }
+
+  void cleanup() {
+    for (QTimer* watcher : qApp->findChildren<QTimer*>(gui_test::kModalWatcher)) {
+      watcher->deleteLater();
+    }
+  }
+
+  // The Tools menu lists the six tools in the registration order's pattern;
+  // they need an editable document and show which one is selected.
+  void toolsAreListedEnabledWithADocumentAndMarkedWhenSelected() {
+    Session s;
+    QVERIFY2(s.host.PluginProblem().empty(), s.host.PluginProblem().c_str());
+    gui::MainWindow* empty = s.host.EmptyWindow();
+    QMenu* root = empty->ExtensionsMenu()->findChild<QMenu*>("KRVO:LeaforaRoot");
+    QVERIFY(root != nullptr);
+    QMenu* tools = root->findChild<QMenu*>("KRVO:LeaforaTools");
+    QVERIFY(tools != nullptr);
+    QStringList titles;
+    for (const QAction* action : tools->actions()) {
+      titles << action->text();
+    }
+    QCOMPARE(titles, (QStringList{"Deskew Tool", "Shift Content Tool", "Add White Margins Tool", "Cover Areas Tool",
+                                  "Enlarge Page Area Tool", "Crop Page Tool"}));
+    emit root->aboutToShow();
+    emit tools->aboutToShow();
+    for (const char* tool : {kCrop, kCover, kEnlarge, kMargins, kDeskew, kShift}) {
+      QAction* button = empty->Plugins().ActionNamed(tool);
+      QVERIFY2(button != nullptr, tool);
+      QVERIFY2(!button->isEnabled(), tool);
+    }
+
+    QVERIFY(s.Open(testing_support::TestOutputDir("tools-menu"), 0, 80));
+    s.Select(kCrop);
+    emit s.window->ExtensionsMenu()->aboutToShow();
+    QAction* crop = s.window->Plugins().ActionNamed(kCrop);
+    QVERIFY(crop->isEnabled());
+    QVERIFY(crop->isChecked());
+    QCOMPARE(crop->toolTip(), QString("Draw a crop box for a current page"));
+    QVERIFY(!s.window->Plugins().ActionNamed(kShift)->isChecked());
+    s.host.View().SetActiveTool(s.host.View().GetDefaultTool(), true);
+    emit s.window->ExtensionsMenu()->aboutToShow();
+    QVERIFY(!crop->isChecked());
+  }
+
+  // The dragged rectangle becomes the crop box.
+  void cropToTheDraggedRectangle() {
+    for (const View& view : kViews) {
+      const std::string label = Label(kCrop, view);
+      Session s;
+      QVERIFY(s.Open(testing_support::TestOutputDir("tools-" + label), view.rotation, view.zoom));
+      s.Select(kCrop);
+      const QPoint from = s.Device(120, 650);
+      const QPoint to = s.Device(480, 220);
+      const QRectF expected = s.UserRect(from, to);
+      Drag(s.viewport, from, to);
+      const fs::path done = s.CheckUndoRedo("Undo Cropping Page 1", label);
+      QVERIFY2(!done.empty(), label.c_str());
+      const auto box = CropBoxOf(done);
+      QVERIFY2(std::abs(box.llx - expected.left()) < 0.01 && std::abs(box.urx - expected.right()) < 0.01 &&
+                   std::abs(box.lly - expected.top()) < 0.01 && std::abs(box.ury - expected.bottom()) < 0.01,
+               qPrintable(QString("%1: crop box %2 %3 %4 %5")
+                              .arg(label.c_str())
+                              .arg(box.llx)
+                              .arg(box.lly)
+                              .arg(box.urx)
+                              .arg(box.ury)));
+    }
+  }
+
+  // Cover area paints the rectangle white; white margins paint all but it.
+  void coverAndMarginsPaintWhite() {
+    for (const char* tool : {kCover, kMargins}) {
+      for (const View& view : kViews) {
+        const std::string label = Label(tool, view);
+        Session s;
+        QVERIFY(s.Open(testing_support::TestOutputDir("tools-" + label), view.rotation, view.zoom));
+        s.Select(tool);
+        const QPoint from = s.Device(80, 560);
+        const QPoint to = s.Device(420, 180);
+        const QRectF r = s.UserRect(from, to);  // y up: top() is the lower edge
+        Drag(s.viewport, from, to);
+        const bool cover = tool == kCover;
+        const fs::path done = s.CheckUndoRedo(
+            cover ? QString("Undo Covering Area on Page(s): 1-1") : QString("Undo Adding Margins to Page 1"), label);
+        QVERIFY2(!done.empty(), label.c_str());
+        std::vector<QRectF> white;
+        if (cover) {
+          white = {r};
+        } else {
+          white = {QRectF(0, 0, r.left(), 792), QRectF(r.right(), 0, 612 - r.right(), 792),
+                   QRectF(r.left(), 0, r.width(), r.top()), QRectF(r.left(), r.bottom(), r.width(), 792 - r.bottom())};
+        }
+        const fs::path reference = PageWithWhite(s.dir / "reference.pdf", view.rotation, white);
+        QVERIFY(testing_support::PagesRenderAlike(reference, 0, done, 0, {}, label));
+      }
+    }
+  }
+
+  // The dragged area's top-left corner goes to the page's, scaled uniformly
+  // until the area meets the crop box's width or height.
+  void enlargeFillsThePageWithTheArea() {
+    for (const View& view : kViews) {
+      const std::string label = Label(kEnlarge, view);
+      Session s;
+      QVERIFY(s.Open(testing_support::TestOutputDir("tools-" + label), view.rotation, view.zoom));
+      s.Select(kEnlarge);
+      const QPoint from = s.Device(90, 600);
+      const QPoint to = s.Device(390, 260);
+      const QRectF r = s.UserRect(from, to);
+      Drag(s.viewport, from, to);
+      const fs::path done = s.CheckUndoRedo("Undo Enlarging Page 1", label);
+      QVERIFY2(!done.empty(), label.c_str());
+      const double scale = std::min(612 / r.width(), 792 / r.height());
+      const host::DoubleMatrix m{scale, 0, 0, scale, 0 - r.left() * scale, 792 - r.bottom() * scale};
+      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
+      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+    }
+  }
+
+  // Two clicks along a line that should be level: the content turns about the
+  // page's centre so that the line becomes horizontal or vertical.
+  void deskewTurnsTheDrawnLineOntoTheNearestAxis() {
+    for (const View& view : kViews) {
+      const std::string label = Label(kDeskew, view);
+      Session s;
+      QVERIFY(s.Open(testing_support::TestOutputDir("tools-" + label), view.rotation, view.zoom));
+      s.Select(kDeskew);
+      const QPoint from = s.pages->PageRect(0).center() - QPoint(100, 0);
+      const QPoint to = from + QPoint(100, 10);
+      Click(s.viewport, from);
+      Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+      QVERIFY(s.window->Surface().HasOverlay());
+      if (view.rotation == 0 && view.zoom == 80) {
+        QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-deskew-line.png").string())));
+      }
+      Click(s.viewport, to);
+      QVERIFY(!s.window->Surface().HasOverlay());
+      const fs::path done = s.CheckUndoRedo("Undo Deskewing Page 1", label);
+      QVERIFY2(!done.empty(), label.c_str());
+      // The line drops 10 pixels over 100 on the screen: about -174.29 degrees,
+      // a correction of -354.29, the same turn as 5.71 counter-clockwise.
+      const double x = std::atan2(from.y() - to.y(), from.x() - to.x()) * 180 / std::numbers::pi;
+      QVERIFY(std::abs(x - (-174.2894)) < 0.001);
+      const double turn = (x - 180) * std::numbers::pi / 180;
+      const double c = std::cos(turn);
+      const double sn = std::sin(turn);
+      const host::DoubleMatrix m{c, sn, -sn, c, 306 - 306 * c + 396 * sn, 396 - 306 * sn - 396 * c};
+      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
+      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+    }
+  }
+
+  // Two clicks move the content from the first point to the second; the arrow
+  // keys move it one screen pixel (ten with Shift).
+  void shiftMovesByTheClicksAndTheArrowKeys() {
+    for (const View& view : kViews) {
+      const std::string label = Label(kShift, view);
+      Session s;
+      QVERIFY(s.Open(testing_support::TestOutputDir("tools-" + label), view.rotation, view.zoom));
+      s.Select(kShift);
+      const QPoint from = s.Device(200, 300);
+      const QPoint to = s.Device(260, 340);
+      const QPointF p0 = s.pages->DeviceToUser(0, from);
+      const QPointF p1 = s.pages->DeviceToUser(0, to);
+      Click(s.viewport, from);
+      Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+      if (view.rotation == 0 && view.zoom == 80) {
+        QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-shift-line.png").string())));
+      }
+      Click(s.viewport, to);
+      const fs::path done = s.CheckUndoRedo("Undo Shifting Page 1", label);
+      QVERIFY2(!done.empty(), label.c_str());
+      const host::DoubleMatrix m{1, 0, 0, 1, p1.x() - p0.x(), p1.y() - p0.y()};
+      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
+      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+    }
+  }
+
+  void arrowKeysMoveByScreenPixels() {
+    Session s;
+    QVERIFY(s.Open(testing_support::TestOutputDir("tools-shift-keys"), 0, 80));
+    s.Select(kShift);
+    const double pixel = s.pages->DeviceRectToUser(0, QRect(0, 0, 1, 1)).width();
+    QTest::keyClick(s.pages, Qt::Key_Right);
+    QTest::keyClick(s.pages, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(s.pages, Qt::Key_A);
+    QCOMPARE(s.Undo()->text(), QString("Undo Shifting Page 1"));
+    const fs::path done = s.Save("keys.pdf");
+    const host::DoubleMatrix m{1, 0, 0, 1, pixel, -10 * pixel};
+    testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
+    QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, "shift-keys"));
+    // Each key press is its own entry: two undos give the original back.
+    s.Undo()->trigger();
+    s.Undo()->trigger();
+    QVERIFY(testing_support::PagesRenderAlike(s.original, 0, s.Save("keys-undone.pdf"), 0, {}, "shift-keys-undone"));
+  }
+
+  // Escape, a click beside the pages and switching windows end a gesture
+  // without a change and without an overlay left behind.
+  void gesturesCanBeAbandoned() {
+    Session s;
+    QVERIFY(s.Open(testing_support::TestOutputDir("tools-abandon"), 0, 80));
+    s.Select(kCrop);
+    const QPoint from = s.Device(100, 600);
+    Drag(s.viewport, from, s.Device(400, 200), [&] {
+      QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-crop-drag.png").string())));
+      QTest::keyClick(s.pages, Qt::Key_Escape);
+    });
+    QVERIFY(!s.Undo()->isEnabled());
+
+    s.Select(kDeskew);
+    Click(s.viewport, from);
+    Send(s.viewport, QEvent::MouseMove, s.Device(300, 620), Qt::NoButton, Qt::NoButton);
+    QVERIFY(s.window->Surface().HasOverlay());
+    QTest::keyClick(s.pages, Qt::Key_Escape);
+    QVERIFY(!s.window->Surface().HasOverlay());
+    Click(s.viewport, s.Device(300, 620));  // a new first click, not a second
+    QVERIFY(!s.Undo()->isEnabled());
+    QVERIFY(s.window->Surface().HasOverlay());
+    const QRect page = s.pages->PageRect(0);
+    Click(s.viewport, QPoint(page.right() + 20, page.center().y()));
+    QVERIFY(!s.window->Surface().HasOverlay());
+    QVERIFY(!s.Undo()->isEnabled());
+
+    // Mid-line, another window becomes active: the first one's line goes.
+    Click(s.viewport, from);
+    Send(s.viewport, QEvent::MouseMove, s.Device(300, 620), Qt::NoButton, Qt::NoButton);
+    QVERIFY(s.window->Surface().HasOverlay());
+    fs::copy_file(s.original, s.dir / "second.pdf", fs::copy_options::overwrite_existing);
+    gui::MainWindow* other = s.host.OpenFile(QString::fromStdString((s.dir / "second.pdf").string()));
+    QVERIFY(other != nullptr);
+    s.host.Activated(other);
+    QVERIFY(!s.window->Surface().HasOverlay());
+    QVERIFY(testing_support::PagesRenderAlike(s.original, 0, s.Save("abandoned.pdf"), 0, {}, "abandoned"));
+  }
+};
+
+QTEST_MAIN(PageToolsTest)
+#include "PageToolsTest.moc"
