@@ -71,7 +71,7 @@ bool CoverPageAreas(const ToolPageRange& range, int action, const host::ASFixedR
   if (doc.Document() == nullptr) {
     return false;
   }
-  const WaitCursor wait;
+  const plugin::WaitCursor wait;
   const std::string tag = CoverAreaTag(action);
   const CAcrobatPage::MarkRect mark{area.left, area.bottom, area.right - area.left, area.top - area.bottom};
   const int last = LastOf(range, doc.GetPageCount());

@@ -1,9 +1,12 @@
 #include "tools/RectangleTools.h"
 
+#include "dialogs/DlgSelectPageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
 #include "shell/HostBinding.h"
 #include "tools/PageToolActions.h"
+
+#include <QApplication>
 
 #include <memory>
 
@@ -180,24 +183,75 @@ void WhiteMarginsTool::Redo(ToolUndoData& data) {
 
 CoverAreaTool::CoverAreaTool() : RectangleTool(kCoverArea) {}
 
+CoverAreaTool::~CoverAreaTool() = default;
+
+void CoverAreaTool::Unregister() {
+  ClosePanel();
+  RectangleTool::Unregister();
+}
+
+void CoverAreaTool::OnActivate() {
+  if (panel_ == nullptr) {
+    panel_ = std::make_unique<CDlgSelectPageRange>(QApplication::activeWindow());
+    panel_->SetOwnerAction([this] { RemoveAddedElements(); });
+  }
+  panel_->show();
+}
+
+void CoverAreaTool::OnDeactivate() {
+  ClosePanel();
+}
+
+void CoverAreaTool::ClosePanel() {
+  if (panel_ != nullptr) {
+    panel_->hide();
+    panel_.reset();
+  }
+}
+
 void CoverAreaTool::Act(host::AVPageView view, int page, const host::ASFixedRect& area) {
-  if (DocumentOf(view) == nullptr) {
+  const std::unique_ptr<CAcrobatDoc> doc = DocumentOf(view);
+  if (doc == nullptr) {
     return;
   }
+  // The number is taken also when the user then declines.
   const int action = ++actions_;
+  ToolPageRange range;
+  range.first = page;
+  range.last = page;
+  range.mode = 2;
+  range.inUse = true;
+  if (panel_ != nullptr && panel_->Choice() != PanelRangeChoice::kCurrentPageOnly) {
+    range = panel_->RangeFor(page, doc->GetPageCount());
+    const std::string question =
+        FormatTitle("Do you want to cover this area on pages %d to %d?", {range.first + 1, range.last + 1});
+    if (!plugin::AcroView().AskYesNo(question)) {
+      return;
+    }
+  }
   auto data = std::make_unique<CoverAreaUndoData>();
-  data->page = page;
-  // The current page alone.
-  data->range.first = page;
-  data->range.last = page;
-  data->range.subset = 0;
-  data->range.mode = 2;
-  data->range.inUse = true;
+  data->page = range.first;
+  data->range = range;
   data->action = action;
   data->area = area;
-  const ToolPageRange range = data->range;
   AddUndoEntry(view, std::move(data));
   CoverPageAreas(range, action, area);
+}
+
+void CoverAreaTool::RemoveAddedElements() {
+  host::AcroViewTable& av = plugin::AcroView();
+  host::AVDoc window = av.GetActiveDoc();
+  if (panel_ == nullptr || window == nullptr) {
+    return;
+  }
+  const CAcrobatDoc doc(window);
+  const int current = av.PageViewGetPageNum(av.GetPageView(window));
+  const ToolPageRange range = panel_->RangeFor(current, doc.GetPageCount());
+  const std::string question =
+      FormatTitle("Do you want to remove all covered areas from pages %d to %d?", {range.first + 1, range.last + 1});
+  if (av.AskYesNo(question)) {
+    RemoveCoverAreas(range, std::nullopt);
+  }
 }
 
 void CoverAreaTool::Undo(ToolUndoData& data) {

@@ -7,6 +7,10 @@
 #include "settings/PageSelection.h"
 #include "tools/PageTool.h"
 
+#include <memory>
+
+class CDlgSelectPageRange;
+
 class RectangleTool : public PageTool {
 public:
   using PageTool::PageTool;
@@ -50,16 +54,28 @@ private:
   int actions_ = 0;  // numbers the tags of the marks; never reset while loaded
 };
 
+// Covers the area on the current page, or on the pages its "Select Page
+// Range" panel chooses (after asking); the panel lives while the tool is active.
 class CoverAreaTool final : public RectangleTool {
 public:
   CoverAreaTool();
+  ~CoverAreaTool() override;
+  void Unregister() override;
 
 protected:
+  void OnActivate() override;
+  void OnDeactivate() override;
   void Act(host::AVPageView view, int page, const host::ASFixedRect& area) override;
   void Undo(ToolUndoData& data) override;
   void Redo(ToolUndoData& data) override;
   std::string Title(const char* format, const ToolUndoData& data) const override;
 
 private:
+  void ClosePanel();
+  // The panel's "Remove Added Elements": every covered area, of any action,
+  // goes from the pages the panel selects, after asking; no undo entry.
+  void RemoveAddedElements();
+
   int actions_ = 0;
+  std::unique_ptr<CDlgSelectPageRange> panel_;
 };
