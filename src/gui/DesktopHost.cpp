@@ -175,9 +175,12 @@ void DesktopHost::Activated(MainWindow* window) {
   if (at == windows_.end()) {
     return;
   }
-  // A gesture begun in the window that was active ends there, with its overlay.
-  if (at != windows_.begin() && windows_.front() && windows_.front()->Pages() != nullptr) {
-    windows_.front()->Surface().CancelGesture();
+  // A gesture begun in another window (its marker or line still showing)
+  // ends there, with its overlay.
+  for (const QPointer<MainWindow>& w : windows_) {
+    if (w && w != window && w->Pages() != nullptr && w->Surface().HasOverlay()) {
+      w->Surface().CancelGesture();
+    }
   }
   std::rotate(windows_.begin(), at, at + 1);
   for (const QPointer<MainWindow>& w : windows_) {

@@ -161,31 +161,44 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
 host::AVDevRect ToolSurface::DragRect(int x, int y) {
   QWidget* viewport = pages_.viewport();
   const QPoint origin(x, y);
-  QRect rect(origin, origin);
   if (!pressed_) {
     return {x, y, x, y};
   }
+  // The band spans the pixels between the two points; the rectangle given
+  // back has the points themselves as its edges, in whichever direction the
+  // drag went.
+  const auto span = [origin](QPoint end) {
+    return QRect(QPoint(std::min(origin.x(), end.x()), std::min(origin.y(), end.y())),
+                 QPoint(std::max(origin.x(), end.x()), std::max(origin.y(), end.y())));
+  };
   QRubberBand band(QRubberBand::Rectangle, viewport);
-  band.setGeometry(rect);
+  band.setGeometry(span(origin));
   band.show();
 
   // Follows the pointer in a local loop until the button comes up.
   class Tracker final : public QObject {
   public:
-    Tracker(QEventLoop& loop, QRubberBand& band, QPoint origin, QRect& rect)
-        : loop_(loop), band_(band), origin_(origin), rect_(rect) {}
+    Tracker(QEventLoop& loop, QRubberBand& band, QPoint origin, QPoint& end, decltype(span)& spanOf)
+        : loop_(loop), band_(band), origin_(origin), end_(end), span_(spanOf) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
+      const bool mouse = event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
+      if (cancelled_) {
+        return mouse;
+      }
       if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        // Escape gives back an empty rectangle, which tools take as no drag.
-        rect_ = QRect(origin_, QSize(0, 0));
+        // Escape gives back an empty rectangle, which tools take as no drag;
+        // the button's release that follows changes nothing.
+        cancelled_ = true;
+        end_ = origin_;
+        band_.hide();
         loop_.quit();
         return true;
       }
-      if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
-        rect_ = QRect(origin_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized();
-        band_.setGeometry(rect_);
+      if (mouse) {
+        end_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        band_.setGeometry(span_(end_));
         if (event->type() == QEvent::MouseButtonRelease) {
           loop_.quit();
         }
@@ -198,16 +211,20 @@ host::AVDevRect ToolSurface::DragRect(int x, int y) {
     QEventLoop& loop_;
     QRubberBand& band_;
     QPoint origin_;
-    QRect& rect_;
+    QPoint& end_;
+    decltype(span)& span_;
+    bool cancelled_ = false;
   };
+  QPoint end = origin;
   QEventLoop loop;
-  Tracker tracker(loop, band, origin, rect);
+  Tracker tracker(loop, band, origin, end, span);
   viewport->installEventFilter(&tracker);
   pages_.installEventFilter(&tracker);
   loop.exec();
   pages_.removeEventFilter(&tracker);
   viewport->removeEventFilter(&tracker);
   pressed_ = false;
+  const QRect rect = span(end);
   return {rect.left(), rect.top(), rect.right(), rect.bottom()};
 }
 
@@ -217,10 +234,11 @@ host::ASFixedPoint ToolSurface::DeviceToPage(int x, int y) const {
 }
 
 host::ASFixedRect ToolSurface::DeviceRectToPage(const host::AVDevRect& rect) const {
-  const QRect device = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)).normalized();
-  const QRectF user = pages_.DeviceRectToUser(ActivePage(), device);
-  return {host::FloatToFixed(user.left()), host::FloatToFixed(user.bottom()), host::FloatToFixed(user.right()),
-          host::FloatToFixed(user.top())};
+  // The rectangle's coordinates are its edges: (0, 0)-(1, 1) is one pixel.
+  const QPointF a = pages_.DeviceToUser(ActivePage(), QPointF(rect.left, rect.top));
+  const QPointF b = pages_.DeviceToUser(ActivePage(), QPointF(rect.right, rect.bottom));
+  return {host::FloatToFixed(std::min(a.x(), b.x())), host::FloatToFixed(std::max(a.y(), b.y())),
+          host::FloatToFixed(std::max(a.x(), b.x())), host::FloatToFixed(std::min(a.y(), b.y()))};
 }
 
 void ToolSurface::InvertLine(QPoint from, QPoint to) {

@@ -358,7 +358,7 @@ private slots:
     const QRect page0 = pages.PageRect(0);
     const QPoint from = page0.topLeft() + QPoint(20, 30);
     const QPoint to = page0.topLeft() + QPoint(120, 90);
-    const QRectF expected = pages.DeviceRectToUser(0, QRect(from, to));
+    const QRectF expected = QRectF(pages.DeviceToUser(0, from), pages.DeviceToUser(0, to)).normalized();
     QTimer::singleShot(50, viewport, [viewport, to] {
       Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
       Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);

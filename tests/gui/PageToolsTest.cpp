@@ -135,8 +135,10 @@ struct Session {
   // The device point of a user-space point of page 0.
   QPoint Device(double x, double y) const { return pages->UserToDevice(0, QPointF(x, y)).toPoint(); }
 
-  // What the host converts a dragged device rectangle to.
-  QRectF UserRect(QPoint from, QPoint to) const { return pages->DeviceRectToUser(0, QRect(from, to).normalized()); }
+  // The user-space rectangle between the points a drag went from and to.
+  QRectF UserRect(QPoint from, QPoint to) const {
+    return QRectF(pages->DeviceToUser(0, from), pages->DeviceToUser(0, to)).normalized();
+  }
 
   fs::path Save(const std::string& name) {
     const fs::path path = dir / name;
@@ -388,7 +390,7 @@ private slots:
     Session s;
     QVERIFY(s.Open(testing_support::TestOutputDir("tools-shift-keys"), 0, 80));
     s.Select(kShift);
-    const double pixel = s.pages->DeviceRectToUser(0, QRect(0, 0, 1, 1)).width();
+    const double pixel = s.pages->DeviceToUser(0, QPointF(1, 0)).x() - s.pages->DeviceToUser(0, QPointF(0, 0)).x();
     QTest::keyClick(s.pages, Qt::Key_Right);
     QTest::keyClick(s.pages, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(s.pages, Qt::Key_A);

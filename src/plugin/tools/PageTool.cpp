@@ -47,7 +47,7 @@ bool IsEditableDocumentActive(void* /*data*/) {
       false);
 }
 
-std::string FormatTitle(std::string_view format, std::initializer_list<int> numbers) {
+std::string FormatWithNumbers(std::string_view format, std::initializer_list<int> numbers) {
   std::string title;
   auto next = numbers.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
@@ -266,7 +266,7 @@ void PageTool::FreeProc(host::AVUndo undo) {
 }
 
 std::string PageTool::Title(const char* format, const ToolUndoData& data) const {
-  return FormatTitle(format, {data.page + 1});
+  return FormatWithNumbers(format, {data.page + 1});
 }
 
 void PageTool::AddUndoEntry(host::AVPageView view, std::unique_ptr<ToolUndoData> data) {

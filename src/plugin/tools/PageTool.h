@@ -114,4 +114,4 @@ private:
 bool IsEditableDocumentActive(void* data = nullptr);
 
 // `format` with each "%d" replaced by the next of `numbers`, in order.
-std::string FormatTitle(std::string_view format, std::initializer_list<int> numbers);
+std::string FormatWithNumbers(std::string_view format, std::initializer_list<int> numbers);

@@ -3,10 +3,9 @@
 #include "dialogs/DlgSelectPageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/AcrobatPage.h"
+#include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
 #include "tools/PageToolActions.h"
-
-#include <QApplication>
 
 #include <memory>
 
@@ -192,7 +191,9 @@ void CoverAreaTool::Unregister() {
 
 void CoverAreaTool::OnActivate() {
   if (panel_ == nullptr) {
-    panel_ = std::make_unique<CDlgSelectPageRange>(QApplication::activeWindow());
+    // A window of its own: the tool owns it, not a document window that may
+    // close first.
+    panel_ = std::make_unique<CDlgSelectPageRange>();
     panel_->SetOwnerAction([this] { RemoveAddedElements(); });
   }
   panel_->show();
@@ -224,7 +225,7 @@ void CoverAreaTool::Act(host::AVPageView view, int page, const host::ASFixedRect
   if (panel_ != nullptr && panel_->Choice() != PanelRangeChoice::kCurrentPageOnly) {
     range = panel_->RangeFor(page, doc->GetPageCount());
     const std::string question =
-        FormatTitle("Do you want to cover this area on pages %d to %d?", {range.first + 1, range.last + 1});
+        FormatWithNumbers("Do you want to cover this area on pages %d to %d?", {range.first + 1, range.last + 1});
     if (!plugin::AcroView().AskYesNo(question)) {
       return;
     }
@@ -247,9 +248,10 @@ void CoverAreaTool::RemoveAddedElements() {
   const CAcrobatDoc doc(window);
   const int current = av.PageViewGetPageNum(av.GetPageView(window));
   const ToolPageRange range = panel_->RangeFor(current, doc.GetPageCount());
-  const std::string question =
-      FormatTitle("Do you want to remove all covered areas from pages %d to %d?", {range.first + 1, range.last + 1});
+  const std::string question = FormatWithNumbers("Do you want to remove all covered areas from pages %d to %d?",
+                                                 {range.first + 1, range.last + 1});
   if (av.AskYesNo(question)) {
+    const plugin::WaitCursor wait;
     RemoveCoverAreas(range, std::nullopt);
   }
 }
@@ -266,5 +268,5 @@ void CoverAreaTool::Redo(ToolUndoData& data) {
 
 std::string CoverAreaTool::Title(const char* format, const ToolUndoData& data) const {
   const auto& cover = static_cast<const CoverAreaUndoData&>(data);
-  return FormatTitle(format, {cover.range.first + 1, cover.range.last + 1});
+  return FormatWithNumbers(format, {cover.range.first + 1, cover.range.last + 1});
 }
