@@ -28,9 +28,26 @@ QIcon PluginIcon(int bitmap, const QString& label) {
   // The plug-in's own bitmaps by number, as pictograms; any other number
   // shows the first letters of its label.
   static const std::map<int, const char16_t*> kSymbols = {
-      {2061, u"\u21F2"}, {2044, u"\u27F3"}, {2050, u"%"},      {2049, u"\u21C6"}, {2082, u"\u25EB"},
-      {2053, u"\u25A6"}, {2045, u"\u21BA"}, {2043, u"\u21BB"}, {2062, u"\u21C5"}, {2063, u"\u2327"},
-      {2083, u"\u2750"}, {2064, u"\u25AC"}, {2065, u"?"}};
+      {2061, u"\u21F2"},
+      {2044, u"\u27F3"},
+      {2050, u"%"},
+      {2049, u"\u21C6"},
+      {2082, u"\u25EB"},
+      {2053, u"\u25A6"},
+      {2045, u"\u21BA"},
+      {2043, u"\u21BB"},
+      {2062, u"\u21C5"},
+      {2063, u"\u2327"},
+      {2083, u"\u2750"},
+      {2064, u"\u25AC"},
+      {2065, u"?"},
+      // The page tools: crop, cover area, enlarge area, white margins, deskew, shift.
+      {2034, u"\u2702"},
+      {2033, u"\u25A1"},
+      {2046, u"\u2922"},
+      {2037, u"\u25A3"},
+      {2035, u"\u2220"},
+      {2036, u"\u2725"}};
   QString text;
   if (const auto known = kSymbols.find(bitmap); known != kSymbols.end()) {
     text = QString::fromUtf16(known->second);

@@ -9,10 +9,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QRubberBand>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace gui {
@@ -56,16 +59,40 @@ int KeyCode(const QKeyEvent& event) {
                                                                                              : 0;
 }
 
-// Cursor shapes for the tools' cursor resources.
-Qt::CursorShape CursorShape(int resource) {
-  switch (resource) {
-    case 2047:
-      return Qt::SizeAllCursor;
-    case 2042:
-      return Qt::UpArrowCursor;
-    default:
-      return Qt::CrossCursor;
+// The cursor of a tool's cursor resource: cross hairs with the tool's
+// pictogram beside them, so that the tools tell apart at a glance; the host's
+// cross for any other number.
+QCursor ToolCursor(int resource) {
+  static const std::map<int, const char16_t*> kSymbols = {{2039, u"\u2702"}, {2041, u"\u25A1"}, {2038, u"\u2922"},
+                                                          {2040, u"\u25A3"}, {2042, u"\u2220"}, {2047, u"\u2725"}};
+  const auto known = kSymbols.find(resource);
+  if (known == kSymbols.end()) {
+    return QCursor(Qt::CrossCursor);
   }
+  constexpr int kSize = 32;
+  constexpr int kHot = 8;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  // A white edge keeps the black lines visible on dark pages.
+  for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 3}, std::pair{QColor(Qt::black), 1}}) {
+    painter.setPen(QPen(colour, width));
+    painter.drawLine(QPoint(kHot, 0), QPoint(kHot, 2 * kHot));
+    painter.drawLine(QPoint(0, kHot), QPoint(2 * kHot, kHot));
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(14);
+  painter.setFont(font);
+  const QRect symbol(kHot + 4, kHot + 4, kSize - kHot - 4, kSize - kHot - 4);
+  painter.setPen(QPen(Qt::white, 3));
+  QPainterPath path;
+  path.addText(symbol.left() + 1, symbol.bottom() - 3, font, QString::fromUtf16(known->second));
+  painter.drawPath(path);
+  painter.fillPath(path, Qt::black);
+  painter.end();
+  return QCursor(pixmap, kHot, kHot);
 }
 
 }  // namespace
@@ -278,7 +305,7 @@ void ToolSurface::CancelGesture() {
 }
 
 void ToolSurface::SetToolCursor(int cursorResource) {
-  pages_.viewport()->setCursor(CursorShape(cursorResource));
+  pages_.viewport()->setCursor(ToolCursor(cursorResource));
 }
 
 void ToolSurface::PaintOverlay(QPainter& painter) const {

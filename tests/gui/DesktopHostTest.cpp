@@ -404,7 +404,9 @@ private slots:
     QTest::keyClick(&pages, Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(gLog.events.back(), "key " + std::to_string(host::kAVKeyLeft) + " " + std::to_string(host::kAVShift));
     Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
-    QCOMPARE(viewport->cursor().shape(), Qt::SizeAllCursor);
+    // The tool's own cursor: a picture with its hot spot on the cross hairs.
+    QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(!viewport->cursor().pixmap().isNull());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(viewport, &leave);
     QCOMPARE(gLog.events.back(), std::string("leave"));

@@ -17,6 +17,7 @@
 #include "support/TransformOracle.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QToolBar>
 
 #include <qpdf/QPDF.hh>
@@ -94,6 +95,27 @@ fs::path ScreenshotDir() {
   const fs::path dir = fs::path(LEAFORAX_SCREENSHOT_DIR);
   fs::create_directories(dir);
   return dir;
+}
+
+// Saves the window once its page is painted (the view renders in the
+// background; a page not yet drawn shows white all over).
+bool Screenshot(gui::MainWindow& window, gui::PageView& pages, const std::string& name) {
+  QTest::qWait(200);
+  const QRect page = pages.PageRect(0);
+  const auto painted = [&] {
+    const QImage shot = pages.viewport()->grab().toImage();
+    for (int i = 1; i < 10; ++i) {
+      for (int j = 1; j < 10; ++j) {
+        const QPoint at(page.left() + page.width() * i / 10, page.top() + page.height() * j / 10);
+        if (shot.valid(at) && shot.pixelColor(at) != QColor(Qt::white)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  return QTest::qWaitFor(painted, 5000) &&
+         window.grab().save(QString::fromStdString((ScreenshotDir() / name).string()));
 }
 
 // One open document window at a rotation and zoom.
@@ -250,6 +272,27 @@ private slots:
     s.host.View().SetActiveTool(s.host.View().GetDefaultTool(), true);
     emit s.window->ExtensionsMenu()->aboutToShow();
     QVERIFY(!crop->isChecked());
+
+    // Each tool has a cursor of its own over the page; a strip of them to look at.
+    QImage strip(6 * 40, 40, QImage::Format_ARGB32);
+    strip.fill(QColor(180, 180, 180));
+    QPainter painter(&strip);
+    std::vector<QImage> cursors;
+    int slot = 0;
+    for (const char* tool : {kCrop, kCover, kEnlarge, kMargins, kDeskew, kShift}) {
+      s.Select(tool);
+      Send(s.viewport, QEvent::MouseMove, s.pages->PageRect(0).center(), Qt::NoButton, Qt::NoButton);
+      const QImage cursor = s.viewport->cursor().pixmap().toImage();
+      QVERIFY2(!cursor.isNull(), tool);
+      for (const QImage& other : cursors) {
+        QVERIFY2(other != cursor, tool);
+      }
+      cursors.push_back(cursor);
+      painter.drawImage(QPoint(slot++ * 40 + 4, 4), cursor);
+    }
+    painter.end();
+    QVERIFY(strip.save(QString::fromStdString((ScreenshotDir() / "tool-cursors.png").string())));
+    QVERIFY(Screenshot(*s.window, *s.pages, "tool-buttons.png"));
   }
 
   // The dragged rectangle becomes the crop box.
@@ -262,7 +305,18 @@ private slots:
       const QPoint from = s.Device(120, 650);
       const QPoint to = s.Device(480, 220);
       const QRectF expected = s.UserRect(from, to);
-      Drag(s.viewport, from, to);
+      const bool shots = view.rotation == 90 && view.zoom == 80;
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-crop-before.png"));
+      }
+      Drag(s.viewport, from, to, [&] {
+        if (shots) {
+          s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-crop-drag.png").string()));
+        }
+      });
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-crop-after.png"));
+      }
       const fs::path done = s.CheckUndoRedo("Undo Cropping Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       const auto box = CropBoxOf(done);
@@ -288,7 +342,16 @@ private slots:
         const QPoint from = s.Device(80, 560);
         const QPoint to = s.Device(420, 180);
         const QRectF r = s.UserRect(from, to);  // y up: top() is the lower edge
-        Drag(s.viewport, from, to);
+        const bool shots = view.rotation == 0 && view.zoom == 80;
+        const std::string name = tool == kCover ? "tool-cover" : "tool-margins";
+        Drag(s.viewport, from, to, [&] {
+          if (shots) {
+            s.window->grab().save(QString::fromStdString((ScreenshotDir() / (name + "-drag.png")).string()));
+          }
+        });
+        if (shots) {
+          QVERIFY(Screenshot(*s.window, *s.pages, name + "-after.png"));
+        }
         const bool cover = tool == kCover;
         const fs::path done = s.CheckUndoRedo(
             cover ? QString("Undo Covering Area on Page(s): 1-1") : QString("Undo Adding Margins to Page 1"), label);
@@ -317,7 +380,15 @@ private slots:
       const QPoint from = s.Device(90, 600);
       const QPoint to = s.Device(390, 260);
       const QRectF r = s.UserRect(from, to);
-      Drag(s.viewport, from, to);
+      const bool shots = view.rotation == 0 && view.zoom == 80;
+      Drag(s.viewport, from, to, [&] {
+        if (shots) {
+          s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-enlarge-drag.png").string()));
+        }
+      });
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-enlarge-after.png"));
+      }
       const fs::path done = s.CheckUndoRedo("Undo Enlarging Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       const double scale = std::min(612 / r.width(), 792 / r.height());
@@ -340,11 +411,15 @@ private slots:
       Click(s.viewport, from);
       Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
       QVERIFY(s.window->Surface().HasOverlay());
-      if (view.rotation == 0 && view.zoom == 80) {
-        QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-deskew-line.png").string())));
+      const bool shots = view.rotation == 0 && view.zoom == 80;
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-deskew-line.png"));
       }
       Click(s.viewport, to);
       QVERIFY(!s.window->Surface().HasOverlay());
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-deskew-after.png"));
+      }
       const fs::path done = s.CheckUndoRedo("Undo Deskewing Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       // The line drops 10 pixels over 100 on the screen: about -174.29 degrees,
@@ -374,10 +449,14 @@ private slots:
       const QPointF p1 = s.pages->DeviceToUser(0, to);
       Click(s.viewport, from);
       Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
-      if (view.rotation == 0 && view.zoom == 80) {
-        QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-shift-line.png").string())));
+      const bool shots = view.rotation == 0 && view.zoom == 80;
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-shift-line.png"));
       }
       Click(s.viewport, to);
+      if (shots) {
+        QVERIFY(Screenshot(*s.window, *s.pages, "tool-shift-after.png"));
+      }
       const fs::path done = s.CheckUndoRedo("Undo Shifting Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       const host::DoubleMatrix m{1, 0, 0, 1, p1.x() - p0.x(), p1.y() - p0.y()};
@@ -412,10 +491,7 @@ private slots:
     QVERIFY(s.Open(testing_support::TestOutputDir("tools-abandon"), 0, 80));
     s.Select(kCrop);
     const QPoint from = s.Device(100, 600);
-    Drag(s.viewport, from, s.Device(400, 200), [&] {
-      QVERIFY(s.window->grab().save(QString::fromStdString((ScreenshotDir() / "tool-crop-drag.png").string())));
-      QTest::keyClick(s.pages, Qt::Key_Escape);
-    });
+    Drag(s.viewport, from, s.Device(400, 200), [&] { QTest::keyClick(s.pages, Qt::Key_Escape); });
     QVERIFY(!s.Undo()->isEnabled());
 
     s.Select(kDeskew);
