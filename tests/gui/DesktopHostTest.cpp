@@ -35,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gui_test::Send;
 
 // Page i of the colour fixture is filled with kColours[i].
 const QColor kColours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
@@ -176,11 +177,6 @@ host::AVToolRec MakeTestTool() {
     return true;
   });
   return tool;
-}
-
-void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gui_test::Click;
+using gui_test::Drag;
+using gui_test::Send;
 
 constexpr const char* kCrop = "KRVO:LeveloraCropTool";
 constexpr const char* kCover = "KRVO:LeveloraCoverAreaTool";
@@ -65,30 +68,6 @@ fs::path PageWithWhite(const fs::path& path, int rotation, const std::vector<QRe
   doc.AddPage(fixtures::kLetter).Content(content).Rotate(rotation);
   doc.Write(path);
   return path;
-}
-
-void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
-}
-
-void Click(QWidget* viewport, QPoint at) {
-  Send(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-  Send(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-  Send(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
-
-// A drag with the left button from `from` to `to`; `during` runs while the
-// rubber band is up.
-void Drag(QWidget* viewport, QPoint from, QPoint to, const std::function<void()>& during = {}) {
-  QTimer::singleShot(30, viewport, [viewport, to, during] {
-    Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    if (during) {
-      during();
-    }
-    Send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-  });
-  Send(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
 }
 
 fs::path ScreenshotDir() {
