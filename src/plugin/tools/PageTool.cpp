@@ -221,28 +221,27 @@ bool PageTool::LeaveProc(host::AVTool record, host::AVPageView view) {
 }
 
 bool PageTool::UndoProc(host::AVUndo undo) {
-  ToolUndoData* data = DataOf(undo);
-  if (data == nullptr || data->tool == nullptr) {
-    return true;
-  }
-  return host::Guarded(
-      [data] {
-        plugin::AcroView().PageViewGoTo(data->view, data->page);
-        data->tool->Undo(*data);
-        return true;
-      },
-      false);
+  return Replay(undo, false);
 }
 
 bool PageTool::RedoProc(host::AVUndo undo) {
+  return Replay(undo, true);
+}
+
+bool PageTool::Replay(host::AVUndo undo, bool redo) {
   ToolUndoData* data = DataOf(undo);
   if (data == nullptr || data->tool == nullptr) {
     return true;
   }
+  // The page goes back on screen first; a host error ends the entry with false.
   return host::Guarded(
-      [data] {
+      [data, redo] {
         plugin::AcroView().PageViewGoTo(data->view, data->page);
-        data->tool->Redo(*data);
+        if (redo) {
+          data->tool->Redo(*data);
+        } else {
+          data->tool->Undo(*data);
+        }
         return true;
       },
       false);

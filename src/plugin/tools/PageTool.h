@@ -96,6 +96,7 @@ private:
   static bool LeaveProc(host::AVTool tool, host::AVPageView view);
   static bool UndoProc(host::AVUndo undo);
   static bool RedoProc(host::AVUndo undo);
+  static bool Replay(host::AVUndo undo, bool redo);
   static void UndoTitleProc(host::AVUndo undo, std::string* title);
   static void RedoTitleProc(host::AVUndo undo, std::string* title);
   static void FreeProc(host::AVUndo undo);
