@@ -16,8 +16,13 @@
 #include "support/TestPaths.h"
 #include "support/TransformOracle.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolBar>
 
 #include <qpdf/QPDF.hh>
@@ -66,6 +71,21 @@ fs::path PageWithWhite(const fs::path& path, int rotation, const std::vector<QRe
   }
   fixtures::Document doc;
   doc.AddPage(fixtures::kLetter).Content(content).Rotate(rotation);
+  doc.Write(path);
+  return path;
+}
+
+// `pages` copies of the page, with white rectangles over those `covered` says.
+fs::path PagesWithWhite(const fs::path& path, int pages, const QRectF& white, const std::function<bool(int)>& covered) {
+  fixtures::Document doc;
+  for (int i = 0; i < pages; ++i) {
+    std::string content = kPageContent;
+    if (covered(i)) {
+      content += " 1 g " + std::to_string(white.x()) + " " + std::to_string(white.y()) + " " +
+                 std::to_string(white.width()) + " " + std::to_string(white.height()) + " re f";
+    }
+    doc.AddPage(fixtures::kLetter).Content(content);
+  }
   doc.Write(path);
   return path;
 }
@@ -461,6 +481,106 @@ private slots:
     s.Undo()->trigger();
     s.Undo()->trigger();
     QVERIFY(testing_support::PagesRenderAlike(s.original, 0, s.Save("keys-undone.pdf"), 0, {}, "shift-keys-undone"));
+  }
+
+  // With the panel set to all odd pages, covering asks first and covers pages
+  // 1 and 3 of 4; Remove Added Elements takes every covered area away again.
+  void coverAreaOnAPageRangeAsksAndCanBeRemoved() {
+    const fs::path dir = testing_support::TestOutputDir("tools-cover-range");
+    const fs::path four = PagesWithWhite(dir / "four.pdf", 4, {}, [](int) { return false; });
+    Session s;
+    s.dir = dir;
+    s.original = four;
+    s.window = s.host.OpenFile(QString::fromStdString(four.string()));
+    QVERIFY(s.window != nullptr);
+    s.window->resize(1100, 1150);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window));
+    s.pages = s.window->Pages();
+    s.pages->SetZoom(gui::PageView::ZoomMode::kPercent, 50);
+    s.pages->GoToPage(0);
+    s.viewport = s.pages->viewport();
+    s.Select(kCover);
+    QPointer<QWidget> panel;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == "CDlgSelectPageRange" && top->isVisible()) {
+        panel = top;
+      }
+    }
+    QVERIFY(panel != nullptr);
+    QCOMPARE(panel->windowTitle(), QString("Select Page Range"));
+    QVERIFY(panel->findChild<QRadioButton*>("current")->isChecked());
+    QVERIFY(!panel->findChild<QSpinBox*>("pageNumber")->isEnabled());
+    panel->findChild<QRadioButton*>("all")->click();
+    auto* subset = panel->findChild<QComboBox*>("subset");
+    subset->setCurrentIndex(subset->findText("Odd Pages Only"));
+
+    QString asked;
+    gui_test::OnNextModal([&](QWidget* box) {
+      asked = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      gui_test::ClickButton(box, "&Yes") || gui_test::ClickButton(box, "Yes");
+    });
+    const QPoint from = s.Device(80, 560);
+    const QPoint to = s.Device(420, 180);
+    const QRectF r = s.UserRect(from, to);
+    Drag(s.viewport, from, to);
+    QCOMPARE(asked, QString("Do you want to cover this area on pages 1 to 4?"));
+    QCOMPARE(s.Undo()->text(), QString("Undo Covering Area on Page(s): 1-4"));
+    const fs::path done = s.Save("covered.pdf");
+    const fs::path reference = PagesWithWhite(dir / "reference.pdf", 4, r, [](int i) { return i % 2 == 0; });
+    for (int page = 0; page < 4; ++page) {
+      QVERIFY2(testing_support::PagesRenderAlike(reference, page, done, page, {}, "cover-range"),
+               qPrintable(QString("page %1").arg(page + 1)));
+    }
+
+    // Removal asks, names the range, and cannot be undone: the undo entry of
+    // the covering stays and finds nothing left to remove.
+    panel->findChild<QRadioButton*>("all")->click();
+    subset->setCurrentIndex(subset->findText("All Pages"));
+    gui_test::OnNextModal([&](QWidget* box) {
+      asked = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      gui_test::ClickButton(box, "&Yes") || gui_test::ClickButton(box, "Yes");
+    });
+    gui_test::ClickButton(panel, "Remove Added Elements");
+    QTRY_COMPARE(asked, QString("Do you want to remove all covered areas from pages 1 to 4?"));
+    const fs::path removed = s.Save("removed.pdf");
+    for (int page = 0; page < 4; ++page) {
+      QVERIFY2(testing_support::PagesRenderAlike(four, page, removed, page, {}, "cover-removed"),
+               qPrintable(QString("page %1").arg(page + 1)));
+    }
+    // Another tool closes the panel, and it goes.
+    s.Select(kCrop);
+    QVERIFY(panel.isNull());
+  }
+
+  // The tools need a document that may be changed.
+  void toolsAreDisabledOnADocumentThatForbidsChanges() {
+    const fs::path dir = testing_support::TestOutputDir("tools-locked");
+    fixtures::Document doc;
+    doc.AddPage(fixtures::kLetter).Content(kPageContent);
+    fixtures::Encryption lock;
+    lock.ownerPassword = "owner";
+    lock.allowModify = false;
+    doc.Encrypt(lock);
+    doc.Write(dir / "locked.pdf");
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString((dir / "locked.pdf").string()));
+    QVERIFY(window != nullptr);
+    emit window->ExtensionsMenu()->aboutToShow();
+    for (const char* tool : {kCrop, kCover, kEnlarge, kMargins, kDeskew, kShift}) {
+      QVERIFY2(!window->Plugins().ActionNamed(tool)->isEnabled(), tool);
+    }
+  }
+
+  // Two clicks on one point draw no line: nothing turns, and no entry is made.
+  void deskewOnOnePointChangesNothing() {
+    Session s;
+    QVERIFY(s.Open(testing_support::TestOutputDir("tools-deskew-point"), 0, 80));
+    s.Select(kDeskew);
+    const QPoint at = s.Device(300, 400);
+    Click(s.viewport, at);
+    Click(s.viewport, at);
+    QVERIFY(!s.Undo()->isEnabled());
   }
 
   // Escape, a click beside the pages and switching windows end a gesture
