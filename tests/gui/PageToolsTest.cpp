@@ -175,6 +175,30 @@ struct Session {
     return window->EditMenu()->actions().at(1);
   }
 
+  // Whether `result` renders like the original page with its content moved
+  // by `m` (the reference written with qpdf alone).
+  bool RendersLikeMoved(const fs::path& result, const host::DoubleMatrix& m, const std::string& label) {
+    testing_support::WriteTransformReference(original, dir / "reference.pdf", std::vector{m});
+    return testing_support::PagesRenderAlike(dir / "reference.pdf", 0, result, 0, {}, label);
+  }
+
+  // The two-click gesture, the rubber line shown between the clicks; with a
+  // `shot` name, screenshots of the line and of the result.
+  void TwoClicks(QPoint from, QPoint to, const std::string& shot) {
+    Click(viewport, from);
+    Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+    const bool lineShown = window->Surface().HasOverlay();
+    QVERIFY(lineShown);
+    if (!shot.empty()) {
+      QVERIFY(Screenshot(*window, *pages, shot + "-line.png"));
+    }
+    Click(viewport, to);
+    QVERIFY(!window->Surface().HasOverlay());
+    if (!shot.empty()) {
+      QVERIFY(Screenshot(*window, *pages, shot + "-after.png"));
+    }
+  }
+
   // Saves the result, undoes it and redoes it: the undone file must render
   // like the original and the redone one like the result. Answers the result.
   fs::path CheckUndoRedo(const QString& undoTitle, const std::string& label) {
@@ -391,9 +415,7 @@ private slots:
       const fs::path done = s.CheckUndoRedo("Undo Enlarging Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       const double scale = std::min(612 / r.width(), 792 / r.height());
-      const host::DoubleMatrix m{scale, 0, 0, scale, 0 - r.left() * scale, 792 - r.bottom() * scale};
-      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
-      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+      QVERIFY(s.RendersLikeMoved(done, {scale, 0, 0, scale, 0 - r.left() * scale, 792 - r.bottom() * scale}, label));
     }
   }
 
@@ -407,18 +429,7 @@ private slots:
       s.Select(kDeskew);
       const QPoint from = s.pages->PageRect(0).center() - QPoint(100, 0);
       const QPoint to = from + QPoint(100, 10);
-      Click(s.viewport, from);
-      Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
-      QVERIFY(s.window->Surface().HasOverlay());
-      const bool shots = view.rotation == 0 && view.zoom == 80;
-      if (shots) {
-        QVERIFY(Screenshot(*s.window, *s.pages, "tool-deskew-line.png"));
-      }
-      Click(s.viewport, to);
-      QVERIFY(!s.window->Surface().HasOverlay());
-      if (shots) {
-        QVERIFY(Screenshot(*s.window, *s.pages, "tool-deskew-after.png"));
-      }
+      s.TwoClicks(from, to, view.rotation == 0 && view.zoom == 80 ? "tool-deskew" : "");
       const fs::path done = s.CheckUndoRedo("Undo Deskewing Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
       // The line drops 10 pixels over 100 on the screen: about -174.29 degrees,
@@ -428,9 +439,7 @@ private slots:
       const double turn = (x - 180) * std::numbers::pi / 180;
       const double c = std::cos(turn);
       const double sn = std::sin(turn);
-      const host::DoubleMatrix m{c, sn, -sn, c, 306 - 306 * c + 396 * sn, 396 - 306 * sn - 396 * c};
-      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
-      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+      QVERIFY(s.RendersLikeMoved(done, {c, sn, -sn, c, 306 - 306 * c + 396 * sn, 396 - 306 * sn - 396 * c}, label));
     }
   }
 
@@ -446,21 +455,10 @@ private slots:
       const QPoint to = s.Device(260, 340);
       const QPointF p0 = s.pages->DeviceToUser(0, from);
       const QPointF p1 = s.pages->DeviceToUser(0, to);
-      Click(s.viewport, from);
-      Send(s.viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
-      const bool shots = view.rotation == 0 && view.zoom == 80;
-      if (shots) {
-        QVERIFY(Screenshot(*s.window, *s.pages, "tool-shift-line.png"));
-      }
-      Click(s.viewport, to);
-      if (shots) {
-        QVERIFY(Screenshot(*s.window, *s.pages, "tool-shift-after.png"));
-      }
+      s.TwoClicks(from, to, view.rotation == 0 && view.zoom == 80 ? "tool-shift" : "");
       const fs::path done = s.CheckUndoRedo("Undo Shifting Page 1", label);
       QVERIFY2(!done.empty(), label.c_str());
-      const host::DoubleMatrix m{1, 0, 0, 1, p1.x() - p0.x(), p1.y() - p0.y()};
-      testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
-      QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, label));
+      QVERIFY(s.RendersLikeMoved(done, {1, 0, 0, 1, p1.x() - p0.x(), p1.y() - p0.y()}, label));
     }
   }
 
@@ -474,9 +472,7 @@ private slots:
     QTest::keyClick(s.pages, Qt::Key_A);
     QCOMPARE(s.Undo()->text(), QString("Undo Shifting Page 1"));
     const fs::path done = s.Save("keys.pdf");
-    const host::DoubleMatrix m{1, 0, 0, 1, pixel, -10 * pixel};
-    testing_support::WriteTransformReference(s.original, s.dir / "reference.pdf", std::vector{m});
-    QVERIFY(testing_support::PagesRenderAlike(s.dir / "reference.pdf", 0, done, 0, {}, "shift-keys"));
+    QVERIFY(s.RendersLikeMoved(done, {1, 0, 0, 1, pixel, -10 * pixel}, "shift-keys"));
     // Each key press is its own entry: two undos give the original back.
     s.Undo()->trigger();
     s.Undo()->trigger();

@@ -52,6 +52,8 @@ bool TwoClickTool::OnClick(host::AVPageView view, int x, int y) {
   }
   pending_ = false;
   Finish(view, start_, {x, y});
+  // The marker and the line go with the gesture, changed page or not.
+  plugin::AcroView().PageViewRedraw(view);
   return true;
 }
 
