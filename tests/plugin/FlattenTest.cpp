@@ -108,7 +108,7 @@ TEST_F(Flatten, MissingFieldAppearancesAreMadeFirst) {
 
 // Marks viewers draw from the annotation's dictionary alone, having no
 // appearance stream, are drawn as the renderer draws them; marks viewers do
-// not show (hidden, an empty colour) stay undrawn.
+// not show (hidden ones) stay undrawn.
 TEST_F(Flatten, AnnotationsWithoutAppearancesDrawAsViewersDrawThem) {
   struct Case {
     const char* name;
