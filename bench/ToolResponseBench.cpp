@@ -1,7 +1,8 @@
 // How directly the page tools answer in the desktop host: from the mouse
 // release that ends a drag (or the second click's press) to the changed page
-// painted, and how long the user-interface thread is held by that event
-// (nothing paints meanwhile).
+// painted, how long the user-interface thread is held by that event (nothing
+// paints meanwhile), and when the snapshot of the whole document, written
+// beside the user interface, shows every page as changed.
 //
 //   QT_QPA_PLATFORM=offscreen leaforax_bench_tool_response FILE.pdf [--runs R]
 //
@@ -36,6 +37,7 @@ double Median(std::vector<double> values) {
 struct Figures {
   std::vector<double> stall;    // ms the release held the UI thread
   std::vector<double> painted;  // ms from the release to the changed page painted
+  std::vector<double> whole;    // ms from the release to the whole document's snapshot shown
 };
 
 }  // namespace
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
                 {"cover area", "KRVO:LeveloraCoverAreaTool", true},
                 {"shift content", "KRVO:LeaforaShiftTool", false}};
   std::printf("%s, page 1, %d runs each (median ms)\n", file.c_str(), runs);
-  std::printf("%-14s %12s %20s\n", "tool", "UI stall", "release -> painted");
+  std::printf("%-14s %12s %20s %20s\n", "tool", "UI stall", "release -> painted", "-> all pages shown");
   for (const auto& t : kTools) {
     emit window->ExtensionsMenu()->aboutToShow();
     window->Plugins().ActionNamed(t.tool)->trigger();
@@ -129,6 +131,11 @@ int main(int argc, char** argv) {
       }
       figures.stall.push_back(stall);
       figures.painted.push_back(renderedAt - releasedAt);
+      if (!QTest::qWaitFor([&] { return !host.Snapshots().Running() && !host.Snapshots().Waiting(*window); }, 60000)) {
+        std::cerr << t.name << ": the snapshot was never written\n";
+        return 1;
+      }
+      figures.whole.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6 - releasedAt);
       emit window->EditMenu()->aboutToShow();
       renderedAt = -1;
       window->EditMenu()->actions().at(0)->trigger();
@@ -137,7 +144,8 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::printf("%-14s %12.1f %20.1f\n", t.name, Median(figures.stall), Median(figures.painted));
+    std::printf("%-14s %12.1f %20.1f %20.1f\n", t.name, Median(figures.stall), Median(figures.painted),
+                Median(figures.whole));
   }
   host.View().SetActiveTool(host.View().GetDefaultTool(), true);
   // Every action was undone, but the document counts as changed: nothing is saved.

@@ -76,6 +76,7 @@ MainWindow* DesktopHost::EmptyWindow() {
 }
 
 MainWindow* DesktopHost::OpenFile(const QString& path) {
+  snapshots_.Quiet();
   const QString absolute = QFileInfo(path).absoluteFilePath();
   for (const QPointer<MainWindow>& window : windows_) {
     if (window && window->Doc() != nullptr &&
@@ -142,6 +143,7 @@ void DesktopHost::ReportProblem(const QString& text) {
 }
 
 MainWindow* DesktopHost::OpenDocument(host::PDDoc doc, const QString& temporaryTitle) {
+  snapshots_.Quiet();
   MainWindow* window = NewWindow(doc);
   window->SetTemporaryTitle(temporaryTitle);
   window->show();
@@ -192,6 +194,8 @@ void DesktopHost::Activated(MainWindow* window) {
 
 void DesktopHost::Closing(MainWindow* window) {
   std::erase_if(windows_, [window](const QPointer<MainWindow>& w) { return !w || w == window; });
+  snapshots_.Drop(*window);
+  snapshots_.Quiet();
   if (window->Doc() != nullptr) {
     view_->DropUndoStack(window->AVDoc());
     PDModel().CloseDoc(window->Doc());
@@ -207,6 +211,7 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
   if (busy_) {
     return;
   }
+  snapshots_.Quiet();
   busy_ = true;
   try {
     command();
@@ -227,6 +232,7 @@ void DesktopHost::CommandDone() {
     }
   }
   emit uiChanged();
+  snapshots_.Resume();
 }
 
 void DesktopHost::ScheduleRebuild() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/SnapshotWriter.h"
 #include "host/PDModel.h"
 #include "pdf/EngineTables.h"
 #include "pdf/HostRuntime.h"
@@ -76,6 +77,9 @@ public:
   // windows show their documents' changes and re-evaluate menus and toolbars.
   void RunCommand(const std::function<void()>& command);
   bool Busy() const { return busy_; }
+  // The writer of the page views' snapshots; whatever uses a document outside
+  // RunCommand quiets it first.
+  SnapshotWriter& Snapshots() { return snapshots_; }
   // Windows show their documents' changes and re-evaluate menus and toolbars.
   void CommandDone();
 
@@ -103,6 +107,7 @@ private:
   std::vector<QPointer<MainWindow>> made_;
   bool unattended_ = false;
   bool busy_ = false;
+  SnapshotWriter snapshots_{[this] { return !busy_; }};
   bool rebuildPending_ = false;
 
   friend class GuiView;

@@ -86,6 +86,7 @@ MainWindow::MainWindow(DesktopHost& host, host::PDDoc doc)
     pages_->setObjectName(QStringLiteral("PageView"));
     setCentralWidget(pages_);
     surface_ = std::make_unique<ToolSurface>(host_, *pages_);
+    surface_->SetBeforeClick([this](int page) { ShowCurrent(page); });
     BuildNavigation();
     pdf::Document* document = host_.DocumentOf(doc_);
     shownRevision_ = document->Revision();
@@ -295,14 +296,36 @@ void MainWindow::ShowDocumentChanges() {
   }
   if (document->Revision() != shownRevision_) {
     shownRevision_ = document->Revision();
-    try {
-      pages_->SetSource(pdf::RenderSource::FromBytes(document->WriteSnapshot(), document->Password()));
-    } catch (const std::exception& e) {
-      statusBar()->showMessage(tr("The changed pages cannot be shown: %1").arg(QString::fromStdString(e.what())));
+    // Pages added or removed move every page after them: nothing is shown
+    // until the snapshot has them all.
+    if (document->PageCount() == pages_->PageCount()) {
+      const std::vector<int> near = pages_->PagesNearViewport();
+      try {
+        pages_->ShowPreview(near, pdf::RenderSource::FromBytes(document->WritePagesPreview(near)));
+      } catch (const std::exception&) {
+        // The snapshot shows them a moment later.
+      }
     }
+    host_.Snapshots().Want(*this, *document);
   }
   UpdateTitle();
   UpdatePageStatus();
+}
+
+void MainWindow::ShowSnapshot(std::shared_ptr<const pdf::RenderSource> source, std::uint64_t revision,
+                              const std::string& error) {
+  if (!error.empty()) {
+    statusBar()->showMessage(tr("The changed pages cannot be shown: %1").arg(QString::fromStdString(error)));
+  } else if (source && revision == shownRevision_) {
+    pages_->SetSource(std::move(source));
+    UpdatePageStatus();
+  }
+}
+
+void MainWindow::ShowCurrent(int page) {
+  if (pages_ != nullptr && !pages_->HasPreview(page)) {
+    host_.Snapshots().Finish(*this);
+  }
 }
 
 void MainWindow::RebuildPluginUi() {
@@ -354,6 +377,7 @@ bool MainWindow::SaveAs(const QString& path) {
   if (doc_ == nullptr) {
     return false;
   }
+  host_.Snapshots().Quiet();
   try {
     // The document is written to a temporary file beside the target and
     // renamed over it, so a failure leaves the old file as it was.

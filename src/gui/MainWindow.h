@@ -1,12 +1,14 @@
 #pragma once
 
 #include "host/AcroView.h"
+#include "pdf/RenderSource.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QLabel;
 class QMenu;
@@ -54,8 +56,15 @@ public:
   void ProgressSetValue(int value);
   void ProgressSetText(const QString& text);
 
-  // Shows the document again when it changed since it was last shown.
+  // Shows the document again when it changed since it was last shown: the
+  // pages in view at once, from a small document of just them; all of them
+  // once the host's snapshot writer has written the whole document.
   void ShowDocumentChanges();
+  // The snapshot of the document at `revision`, or why it could not be made.
+  void ShowSnapshot(std::shared_ptr<const pdf::RenderSource> source, std::uint64_t revision, const std::string& error);
+  // Before a tool acts on a page, the page as it is in the document must be
+  // on the screen: one not shown since a change waits for the snapshot.
+  void ShowCurrent(int page);
   // Rebuilds the plug-in's menus and toolbars when they changed, then
   // re-evaluates them.
   void RebuildPluginUi();

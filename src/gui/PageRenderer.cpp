@@ -53,8 +53,8 @@ void PageRenderer::run() {
     QImage image;
     try {
       const QRect& part = request.part;
-      const pdf::Raster raster = part.isNull() ? request.source->RenderPage(request.page, request.scale)
-                                               : request.source->RenderPart(request.page, request.scale, part.x(),
+      const pdf::Raster raster = part.isNull() ? request.source->RenderPage(request.sourcePage, request.scale)
+                                               : request.source->RenderPart(request.sourcePage, request.scale, part.x(),
                                                                             part.y(), part.width(), part.height());
       image = QImage(raster.width, raster.height, QImage::Format_ARGB32_Premultiplied);
       const auto rowBytes = static_cast<std::size_t>(std::min<qsizetype>(raster.stride, image.bytesPerLine()));

@@ -30,8 +30,9 @@ public:
   struct Request {
     std::shared_ptr<const pdf::RenderSource> source;
     quint64 generation = 0;  // the owner's tag for the source and scale asked for
-    int page = 0;
-    double scale = 1;  // image pixels per point
+    int page = 0;            // the owner's page, handed back with the image
+    int sourcePage = 0;      // that page's index in `source`
+    double scale = 1;        // image pixels per point
     // Only this part of the page's raster at `scale`; the whole page when null.
     QRect part;
   };

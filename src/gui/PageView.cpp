@@ -44,11 +44,20 @@ void PageView::SetSource(std::shared_ptr<const pdf::RenderSource> source) {
   const bool first = !source_;
   const int oldPage = currentPage_;
   Anchor anchor = CaptureAnchor();
+  const bool samePages = source_ && source && source->PageCount() == source_->PageCount();
   source_ = std::move(source);
+  previews_.clear();
   ++generation_;
-  cache_.clear();
   details_.clear();
-  cacheBytes_ = 0;
+  if (samePages) {
+    // The old pictures stay until the new ones arrive, rather than blank paper.
+    for (auto& [index, entry] : cache_) {
+      entry.stale = true;
+    }
+  } else {
+    cache_.clear();
+    cacheBytes_ = 0;
+  }
 
   pages_.clear();
   const int count = source_ ? source_->PageCount() : 0;
@@ -69,6 +78,59 @@ void PageView::SetSource(std::shared_ptr<const pdf::RenderSource> source) {
   if (currentPage_ != oldPage) {
     emit currentPageChanged(currentPage_);
   }
+}
+
+void PageView::ShowPreview(const std::vector<int>& pages, std::shared_ptr<const pdf::RenderSource> preview) {
+  if (!preview || preview->PageCount() != static_cast<int>(pages.size())) {
+    return;
+  }
+  const Anchor anchor = CaptureAnchor();
+  // Images on their way from before the change must not land on changed pages.
+  ++generation_;
+  bool resized = false;
+  for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+    const int index = pages[static_cast<std::size_t>(i)];
+    if (index < 0 || index >= PageCount()) {
+      continue;
+    }
+    const pdf::PageGeometry& now = preview->Geometry(i);
+    pdf::PageGeometry& shown = pages_[static_cast<std::size_t>(index)].geometry;
+    resized = resized || now.cropLeft != shown.cropLeft || now.cropBottom != shown.cropBottom ||
+              now.cropRight != shown.cropRight || now.cropTop != shown.cropTop || now.rotation != shown.rotation;
+    shown = now;
+    previews_[index] = {preview, i};
+    if (const auto cached = cache_.find(index); cached != cache_.end()) {
+      cached->second.stale = true;
+    }
+    details_.erase(index);
+  }
+  if (resized) {
+    Relayout(anchor);
+  } else {
+    ScheduleRendering();
+  }
+  viewport()->update();
+}
+
+std::vector<int> PageView::PagesNearViewport() const {
+  std::vector<int> near;
+  if (pages_.empty()) {
+    return near;
+  }
+  const int top = verticalScrollBar()->value();
+  const int first = std::max(PageNearest(top) - 1, 0);
+  const int last = std::min(PageNearest(top + viewport()->height()) + 1, PageCount() - 1);
+  for (int i = first; i <= last; ++i) {
+    near.push_back(i);
+  }
+  return near;
+}
+
+PageRenderer::Request PageView::RequestFor(int index, double scale, QRect part) const {
+  if (const auto preview = previews_.find(index); preview != previews_.end()) {
+    return {preview->second.source, generation_, index, preview->second.page, scale, part};
+  }
+  return {source_, generation_, index, index, scale, part};
 }
 
 // --- zoom ---
@@ -313,11 +375,11 @@ void PageView::ScheduleRendering() {
         AskForDetail(index, full, requests);
       }
       const auto cached = cache_.find(index);
-      if (cached != cache_.end() && cached->second.scale == scale) {
+      if (cached != cache_.end() && !cached->second.stale && cached->second.scale == scale) {
         // Zooming on beyond the limit needs no new whole-page image.
         cached->second.generation = generation_;
-      } else if (cached == cache_.end() || cached->second.generation != generation_) {
-        wholePages.push_back({source_, generation_, index, scale, {}});
+      } else if (cached == cache_.end() || cached->second.stale || cached->second.generation != generation_) {
+        wholePages.push_back(RequestFor(index, scale, {}));
       }
     }
     requests.insert(requests.end(), wholePages.begin(), wholePages.end());
@@ -359,7 +421,7 @@ void PageView::AskForDetail(int index, double scale, std::vector<PageRenderer::R
   if (static_cast<double>(part.width()) * part.height() > pdf::RenderSource::kMaxPixels) {
     part = needed;
   }
-  requests.push_back({source_, generation_, index, scale, part});
+  requests.push_back(RequestFor(index, scale, part));
 }
 
 void PageView::OnRendered(quint64 generation, int page, QRect part, const QImage& image) {

@@ -48,6 +48,15 @@ public:
   // document) keeps the current page and zoom and re-renders what is visible.
   void SetSource(std::shared_ptr<const pdf::RenderSource> source);
   const std::shared_ptr<const pdf::RenderSource>& Source() const { return source_; }
+  // Shows `pages` (indices of this view) from `preview`, whose page i is
+  // pages[i], until the next SetSource: a changed document's pages shown the
+  // moment they change, before the snapshot of the whole document is written.
+  // Their sizes may change; what is shown meanwhile stays until the new
+  // images arrive. Ignored when the counts differ.
+  void ShowPreview(const std::vector<int>& pages, std::shared_ptr<const pdf::RenderSource> preview);
+  bool HasPreview(int index) const { return previews_.contains(index); }
+  // The pages in the viewport, and one on each side.
+  std::vector<int> PagesNearViewport() const;
   int PageCount() const { return static_cast<int>(pages_.size()); }
 
   // percent is used by kPercent only and kept within [kMinPercent, kMaxPercent].
@@ -103,6 +112,12 @@ private:
     quint64 generation = 0;
     double scale = 0;  // image pixels per point
     std::uint64_t lastUse = 0;
+    // Of a page since changed: painted until its new image arrives.
+    bool stale = false;
+  };
+  struct Preview {
+    std::shared_ptr<const pdf::RenderSource> source;
+    int page = 0;
   };
 
   // Where the current page sits in the viewport, kept across relayouts.
@@ -125,6 +140,8 @@ private:
   void UpdateCurrentPage();
   void SetCurrentPage(int index);
   void ScheduleRendering();
+  // Where page `index` is rendered from.
+  PageRenderer::Request RequestFor(int index, double scale, QRect part) const;
   void OnRendered(quint64 generation, int page, QRect part, const QImage& image);
   // Image pixels per point for the whole page: the present scale, or less far
   // in, where the page would be larger than the renderer's limit.
@@ -138,6 +155,7 @@ private:
   QTransform UserToViewport(int index) const;
 
   std::shared_ptr<const pdf::RenderSource> source_;
+  std::unordered_map<int, Preview> previews_;
   std::vector<PageLayout> pages_;
   int maxPageWidth_ = 0;
   ZoomMode mode_ = ZoomMode::kFitWidth;

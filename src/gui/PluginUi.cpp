@@ -184,6 +184,8 @@ QAction* PluginUi::AddButton(QToolBar& toolbar, const pdf::UiToolButton& button)
 }
 
 void PluginUi::Refresh() {
+  // Enable and marked tests may read documents.
+  host_.Snapshots().Quiet();
   for (const auto& [action, item] : items_) {
     if (action) {
       action->setEnabled(item->submenu != nullptr ? true : item->IsEnabled());

@@ -142,6 +142,9 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
         CancelGesture();
         return true;
       }
+      if (beforeClick_) {
+        beforeClick_(*page);
+      }
       clickedPage_ = *page;
       const int clicks = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
       bool handled = false;
@@ -154,6 +157,11 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
       if (!onViewport) {
         break;
       }
+      // While a snapshot is written no document may be touched: the cursor
+      // stays as the tool last set it.
+      if (host_.Snapshots().Running()) {
+        return false;
+      }
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       if (!view.ToolAdjustCursor(this, at.x(), at.y())) {
         pages_.viewport()->unsetCursor();
@@ -162,6 +170,7 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Leave:
       if (onViewport) {
+        host_.Snapshots().Quiet();
         view.ToolLeave(this);
       }
       return false;

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -28,6 +29,8 @@ public:
   ~ToolSurface() override;
 
   PageView& Pages() const { return pages_; }
+  // Called with the page under a tool's click before the tool sees it.
+  void SetBeforeClick(std::function<void(int page)> beforeClick) { beforeClick_ = std::move(beforeClick); }
 
   // The page the view acts on: the one under the last click, else the current one.
   int ActivePage() const;
@@ -61,6 +64,7 @@ private:
 
   DesktopHost& host_;
   PageView& pages_;
+  std::function<void(int page)> beforeClick_;
   int clickedPage_ = -1;
   // Set while a click is with the tool: only then is there a drag to follow.
   bool pressed_ = false;

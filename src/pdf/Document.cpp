@@ -454,13 +454,75 @@ void Document::RefuseWhileDamaged() const {
 }
 
 std::string Document::WriteSnapshot() {
+  PrepareSnapshot();
+  static const std::atomic<bool> kNever{false};
+  return WritePreparedSnapshot(kNever);
+}
+
+void Document::PrepareSnapshot() {
   RebuildPageTree();
+}
+
+namespace {
+
+// Passes output on until told to stop; then the writer's next output raises.
+class CancellableOutput final : public Pipeline {
+public:
+  CancellableOutput(Pipeline& into, const std::atomic<bool>& cancel)
+      : Pipeline("cancellable output", &into), cancel_(cancel) {}
+  void write(unsigned char const* data, size_t length) override {
+    if (cancel_.load(std::memory_order_relaxed)) {
+      throw Document::SnapshotCancelled{};
+    }
+    getNext()->write(data, length);
+  }
+  void finish() override { getNext()->finish(); }
+
+private:
+  const std::atomic<bool>& cancel_;
+};
+
+}  // namespace
+
+std::string Document::WritePreparedSnapshot(const std::atomic<bool>& cancel) {
   std::string bytes;
   try {
     Pl_String output("output buffer", nullptr, bytes);
-    WriteTo(output, true);
+    CancellableOutput cancellable(output, cancel);
+    WriteTo(cancellable, true);
+  } catch (const SnapshotCancelled&) {
+    throw;
   } catch (const std::exception& e) {
     throw host::HostError(host::kErrFileWrite, std::string("cannot write the document to memory: ") + e.what());
+  }
+  return bytes;
+}
+
+std::string Document::WritePagesPreview(const std::vector<int>& indices) {
+  std::vector<QPDFObjectHandle> dicts;
+  dicts.reserve(indices.size());
+  for (const int index : indices) {
+    dicts.push_back(PageAt(index).Dict());
+  }
+  std::string bytes;
+  try {
+    QPDF preview;
+    preview.emptyPDF();
+    QPDFPageDocumentHelper pages(preview);
+    // qpdf copies each page with what it refers to; references to pages not
+    // copied become null, so a link does not pull in the page it points at.
+    for (const QPDFObjectHandle& dict : dicts) {
+      pages.addPage(QPDFPageObjectHelper(dict), false);
+    }
+    Pl_String output("preview buffer", nullptr, bytes);
+    QPDFWriter writer(preview);
+    writer.setOutputPipeline(&output);
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.write();
+  } catch (const std::exception& e) {
+    throw host::HostError(host::kErrFileWrite, std::string("cannot write a preview of the pages: ") + e.what());
   }
   return bytes;
 }

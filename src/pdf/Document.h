@@ -89,6 +89,23 @@ public:
   // time on large files. Leaves the path and the modified flag alone; raises
   // kErrFileWrite.
   std::string WriteSnapshot();
+  // The same snapshot written away from the thread that changes the document,
+  // in two steps: PrepareSnapshot brings the page tree in line with the page
+  // order (it changes the document), then WritePreparedSnapshot writes, and
+  // may run on another thread while nothing else uses this document or any
+  // document sharing stream data with it (qpdf is not safe to use from two
+  // threads at once, not even to read). Once `cancel` is set the write stops
+  // at its next output and raises SnapshotCancelled, leaving the document as
+  // it was.
+  void PrepareSnapshot();
+  std::string WritePreparedSnapshot(const std::atomic<bool>& cancel);
+  struct SnapshotCancelled {};
+  // A small document of just these pages, in this order, for showing them
+  // the moment they change while the snapshot is being written: each page
+  // with everything it draws and its annotations, but no page tree, outlines
+  // or form of the document (links to other pages point nowhere). Raises
+  // kErrBadParameter for a bad index, kErrFileWrite when qpdf fails.
+  std::string WritePagesPreview(const std::vector<int>& indices);
 
   // Draws every annotation that has an appearance (form fields get theirs made
   // first where the form asks for it, and links, markup and shapes that

@@ -57,22 +57,20 @@ fs::path ColourPages(const fs::path& dir) {
 }
 
 // The colour at the centre of a page as the view shows it, once rendered.
-QColor ShownColour(gui::PageView& view, int page) {
-  view.GoToPage(page);
-  const QRect rect = view.PageRect(page);
-  QColor colour;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        const QImage shot = view.viewport()->grab().toImage();
-        colour = shot.pixelColor(rect.center());
-        return colour.isValid() && colour != QColor(Qt::white);
-      },
-      10000);
-  return shown ? colour : QColor();
-}
-
 bool Near(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Whether the page comes to show `colour` at its centre. After a change the
+// view paints the old picture until the new one arrives, so this waits.
+bool Shows(gui::PageView& view, int page, const QColor& colour) {
+  view.GoToPage(page);
+  return QTest::qWaitFor(
+      [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        return Near(shot.pixelColor(view.PageRect(page).center()), colour);
+      },
+      10000);
 }
 
 QStringList Titles(const QMenu& menu) {
@@ -281,13 +279,13 @@ private slots:
     gui::DesktopHost host;
     gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
     QVERIFY(window != nullptr);
-    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[0]));
+    QVERIFY(Shows(*window->Pages(), 0, kColours[0]));
 
     gui_test::OnNextModal([](QWidget* dialog) { QVERIFY(gui_test::ClickButton(dialog, "OK")); });
     window->Plugins().ActionNamed("KRVO:LeaforaReverse")->trigger();
 
-    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[2]));
-    QVERIFY(Near(ShownColour(*window->Pages(), 2), kColours[0]));
+    QVERIFY(Shows(*window->Pages(), 0, kColours[2]));
+    QVERIFY(Shows(*window->Pages(), 2, kColours[0]));
     QVERIFY(window->isWindowModified());
   }
 
@@ -305,6 +303,49 @@ private slots:
     QCOMPARE(host.PDModel().GetRotate(page), 270);
     host.PDModel().ReleasePage(page);
     QTRY_VERIFY(window->Pages()->PageRect(1).width() > window->Pages()->PageRect(1).height());
+  }
+
+  // On a large document the whole snapshot takes a while to write: the pages
+  // in view change at once from a preview, the write runs beside the user
+  // interface, a command stops it and starts it again, and a tool's page not
+  // yet shown since the change waits for it.
+  void aLargeDocumentShowsChangesBeforeItsSnapshotIsWritten() {
+    const fs::path file = testing_support::CorpusDir() / "pdflib-linearized_with_object_streams.pdf";
+    if (!fs::exists(file)) {
+      QSKIP("corpus file not found");
+    }
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(file.string()));
+    QVERIFY(window != nullptr);
+    gui::PageView& pages = *window->Pages();
+    QVERIFY(pages.PageRect(150).height() > pages.PageRect(150).width());
+
+    QAction* rotate = window->Plugins().ActionNamed("KRVO:LeaforaxRotateLeft");
+    rotate->trigger();
+    // No event has run since: the page in view is shown turned already.
+    QVERIFY(pages.HasPreview(0));
+    QVERIFY(!pages.HasPreview(150));
+    QVERIFY(pages.PageRect(0).width() > pages.PageRect(0).height());
+    QVERIFY(host.Snapshots().Running());
+    rotate->trigger();
+    rotate->trigger();
+    QVERIFY(host.Snapshots().Running());
+    QVERIFY(pages.PageRect(0).width() > pages.PageRect(0).height());
+
+    window->ShowCurrent(150);
+    QVERIFY(!host.Snapshots().Running());
+    QVERIFY(!host.Snapshots().Waiting(*window));
+    QVERIFY(!pages.HasPreview(0));
+    QCOMPARE(pages.Source()->Geometry(0).rotation, 90);
+    QCOMPARE(pages.Source()->Geometry(150).rotation, 0);
+    QVERIFY(pages.PageRect(150).height() > pages.PageRect(150).width());
+
+    // A window closed while its snapshot is written takes nothing down.
+    rotate->trigger();
+    QVERIFY(host.Snapshots().Running());
+    gui_test::OnNextModal([](QWidget* box) { gui_test::ClickButton(box, "Discard"); }, 5000);
+    window->close();
+    QVERIFY(!host.Snapshots().Running());
   }
 
   void progressShowsInTheStatusBar() {
@@ -533,7 +574,7 @@ private slots:
     QCOMPARE(host.PDModel().GetNumPages(window->Doc()), 3);
     QCOMPARE(window->Pages()->PageCount(), 3);
     for (int page = 0; page < 3; ++page) {
-      QVERIFY2(Near(ShownColour(*window->Pages(), page), kColours[page]), qPrintable(QString::number(page)));
+      QVERIFY2(Shows(*window->Pages(), page, kColours[page]), qPrintable(QString::number(page)));
     }
   }
 
@@ -556,7 +597,7 @@ private slots:
     gui::PageView& view = *window->Pages();
     QCOMPARE(view.PageCount(), 3);
     for (int page : {1, 2}) {
-      QVERIFY2(Near(ShownColour(view, page), kColours[page]), qPrintable(QString::number(page)));
+      QVERIFY2(Shows(view, page, kColours[page]), qPrintable(QString::number(page)));
     }
     // The first page: its red paper around a grey stand-in for the image.
     view.GoToPage(0);
@@ -622,12 +663,12 @@ private slots:
     QVERIFY(window != nullptr);
     QCOMPARE(prompts.size(), 3);
     QCOMPARE(prompts[2], "The password is wrong. Enter the password of \"locked.pdf\":");
-    QVERIFY(Near(ShownColour(*window->Pages(), 0), kColours[0]));
+    QVERIFY(Shows(*window->Pages(), 0, kColours[0]));
 
     // The view reads the changed, still encrypted document with the same password.
     window->Plugins().ActionNamed("KRVO:LeaforaxRotateLeft")->trigger();
     QTRY_VERIFY(window->Pages()->PageRect(0).width() > window->Pages()->PageRect(0).height());
-    QVERIFY(Near(ShownColour(*window->Pages(), 1), kColours[2]));
+    QVERIFY(Shows(*window->Pages(), 1, kColours[2]));
   }
 
   void aDocumentOpensInANewWindowUnderATemporaryTitle() {

@@ -1,16 +1,19 @@
 #include "fixtures/Fixtures.h"
 #include "host/HostError.h"
 #include "pdf/Document.h"
+#include "pdf/Page.h"
 #include "pdf/RenderSource.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -322,6 +325,81 @@ TEST(DocumentSnapshot, ShowsWhatSaveWritesAndLeavesPathAndModifiedFlagAlone) {
     SCOPED_TRACE("page " + std::to_string(i));
     EXPECT_EQ(source->RenderPage(i, 0.5).pixels, fromSaved->RenderPage(i, 0.5).pixels);
   }
+}
+
+// Three pages: the first with a link to the third and a square drawn from its
+// appearance, the third landscape and carrying a large image.
+fixtures::Document PreviewSample() {
+  fixtures::Document doc;
+  fixtures::Page first = doc.AddPage(fixtures::kLetter).Content("0 0 1 rg 100 100 300 400 re f");
+  doc.AddPage(fixtures::kLetter).Content("1 0 0 rg 100 100 300 400 re f");
+  // Noise, so that the image stays large however it is stored.
+  std::string noise(600 * 400 * 3, '\0');
+  std::uint32_t state = 1;
+  for (char& c : noise) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  const QPDFObjectHandle image = doc.RgbImage(600, 400, std::move(noise));
+  doc.AddPage({0, 0, 792, 612}).XObject("Im0", image).Content("q 500 0 0 300 100 100 cm /Im0 Do Q");
+  QPDFObjectHandle link = fixtures::Document::Parse("<< /Subtype /Link /Rect [50 50 150 80] /Border [0 0 2] >>");
+  link.replaceKey("/Dest", doc.Destination(2));
+  first.Annotate(link);
+  QPDFObjectHandle square = fixtures::Document::Parse("<< /Subtype /Square /Rect [400 600 500 700] >>");
+  QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+  ap.replaceKey("/N", doc.Form({0, 0, 100, 100}, "0 1 0 rg 0 0 100 100 re f"));
+  square.replaceKey("/AP", ap);
+  first.Annotate(square);
+  return doc;
+}
+
+TEST(DocumentSnapshot, PreviewOfSomePagesDrawsThemAsTheSnapshotDoesWithoutTheRest) {
+  const fs::path dir = testing_support::TestOutputDir("DocumentSnapshot.Preview");
+  const fs::path file = dir / "sample.pdf";
+  PreviewSample().Write(file);
+  auto doc = pdf::Document::Open(file.string(), std::nullopt);
+  doc->PageAt(0).SetRotate(90);
+  const auto snapshot = pdf::RenderSource::FromBytes(doc->WriteSnapshot());
+
+  const std::string only = doc->WritePagesPreview({0});
+  // The link to the third page does not bring the page, nor its image, along.
+  EXPECT_LT(only.size(), 20000u);
+  EXPECT_GT(doc->WritePagesPreview({2}).size(), 600u * 400 * 3);
+  EXPECT_EQ(pdf::RenderSource::FromBytes(only)->RenderPage(0, 0.5).pixels, snapshot->RenderPage(0, 0.5).pixels);
+
+  const auto two = pdf::RenderSource::FromBytes(doc->WritePagesPreview({2, 0}));
+  ASSERT_EQ(two->PageCount(), 2);
+  EXPECT_EQ(two->Geometry(0).DisplayWidth(), 792);
+  EXPECT_EQ(two->Geometry(1).rotation, 90);
+  EXPECT_EQ(two->RenderPage(0, 0.5).pixels, snapshot->RenderPage(2, 0.5).pixels);
+  EXPECT_EQ(two->RenderPage(1, 0.5).pixels, snapshot->RenderPage(0, 0.5).pixels);
+  EXPECT_THROW(doc->WritePagesPreview({3}), host::HostError);
+}
+
+TEST(DocumentSnapshot, AStoppedWriteLeavesTheDocumentToWriteAsBefore) {
+  const fs::path dir = testing_support::TestOutputDir("DocumentSnapshot.Stopped");
+  const fs::path file = dir / "sample.pdf";
+  PreviewSample().Write(file);
+  auto doc = pdf::Document::Open(file.string(), std::nullopt);
+  doc->MovePage(-1, 2);
+  const std::string before = doc->WriteSnapshot();
+
+  doc->PrepareSnapshot();
+  const std::atomic<bool> stop{true};
+  EXPECT_THROW(doc->WritePreparedSnapshot(stop), pdf::Document::SnapshotCancelled);
+  // Stopped from another thread part way through, or finished first.
+  std::atomic<bool> later{false};
+  std::thread writer([&] {
+    try {
+      doc->WritePreparedSnapshot(later);
+    } catch (const pdf::Document::SnapshotCancelled&) {
+    }
+  });
+  later = true;
+  writer.join();
+
+  EXPECT_EQ(doc->WriteSnapshot(), before);
+  EXPECT_EQ(pdf::RenderSource::FromBytes(before)->Geometry(0).DisplayWidth(), 792);
 }
 
 }  // namespace
