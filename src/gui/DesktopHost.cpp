@@ -7,11 +7,15 @@
 #include "pdf/PDModelTable.h"
 #include "shell/PlugInMain.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,6 +39,48 @@ DesktopHost::DesktopHost(Options options) : runtime_(std::move(options.config)) 
     // Tools register once the plug-ins are in.
     view_->SendNotification(host::kAVAppToolsReady);
   }
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+}
+
+bool DesktopHost::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      break;
+    default:
+      return false;
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (busy_ || widget == nullptr) {
+    return false;
+  }
+  // The host's windows and menus reach the plug-in only through RunCommand
+  // and the enable tests, which quiet the snapshot writer themselves.
+  QWidget* top = widget->window();
+  if (qobject_cast<MainWindow*>(top) != nullptr || qobject_cast<QMenu*>(top) != nullptr) {
+    return false;
+  }
+  snapshots_.Quiet();
+  if (!foreignInputLevel_) {
+    foreignInputLevel_ = QThread::currentThread()->loopLevel();
+    QTimer::singleShot(0, this, [this] { AfterForeignInput(); });
+  }
+  return false;
+}
+
+void DesktopHost::AfterForeignInput() {
+  // Fired inside a dialog the plug-in opened, its code is still running.
+  if (foreignInputLevel_ && QThread::currentThread()->loopLevel() > *foreignInputLevel_) {
+    QTimer::singleShot(20, this, [this] { AfterForeignInput(); });
+    return;
+  }
+  foreignInputLevel_.reset();
+  CommandDone();
 }
 
 DesktopHost::~DesktopHost() {

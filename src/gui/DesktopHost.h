@@ -90,6 +90,11 @@ signals:
   // Menus, toolbars, tools or undo entries changed.
   void uiChanged();
 
+protected:
+  // Input to the plug-in's own windows (a tool's panel) may run plug-in code
+  // outside RunCommand: it is treated as a command.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   MainWindow* NewWindow(host::PDDoc doc);
   // The document in `path`, asking for a password as long as the file needs
@@ -107,7 +112,13 @@ private:
   std::vector<QPointer<MainWindow>> made_;
   bool unattended_ = false;
   bool busy_ = false;
-  SnapshotWriter snapshots_{[this] { return !busy_; }};
+  // Input to a window of the plug-in's is being handled, in the event loop
+  // of this level or a nested one.
+  std::optional<int> foreignInputLevel_;
+  SnapshotWriter snapshots_{[this] { return !busy_ && !foreignInputLevel_; }};
+  // Once the input is handled (its event loop level reached again), windows
+  // show what it changed.
+  void AfterForeignInput();
   bool rebuildPending_ = false;
 
   friend class GuiView;

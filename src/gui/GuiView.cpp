@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <utility>
+
 namespace gui {
 namespace {
 
@@ -140,8 +142,17 @@ void GuiView::ShowHelpFile(std::string_view path) {
   }
 }
 
+bool GuiView::AdjustToolCursor(ToolSurface& surface, int x, int y) {
+  ToolSurface* const outer = std::exchange(cursorView_, &surface);
+  const bool set = ToolAdjustCursor(&surface, x, y);
+  cursorView_ = outer;
+  return set;
+}
+
 void GuiView::SetCursor(int cursorResource) {
-  if (MainWindow* window = host_.ActiveWindow(); window != nullptr && window->Doc() != nullptr) {
+  if (cursorView_ != nullptr) {
+    cursorView_->SetToolCursor(cursorResource);
+  } else if (MainWindow* window = host_.ActiveWindow(); window != nullptr && window->Doc() != nullptr) {
     window->Surface().SetToolCursor(cursorResource);
   }
 }

@@ -8,6 +8,7 @@
 namespace gui {
 
 class DesktopHost;
+class ToolSurface;
 
 // AcroView on the window system: document windows and their page views, the
 // user's answers through message boxes, the wait cursor, progress in the
@@ -38,6 +39,9 @@ public:
   const std::vector<std::string>& HelpShown() const { return helpShown_; }
 
   void SetCursor(int cursorResource) override;
+  // Asks the active tool for the cursor at (x, y) of `surface`; a cursor it
+  // sets meanwhile goes to that view, active window or not.
+  bool AdjustToolCursor(ToolSurface& surface, int x, int y);
   host::AVPageView GetPageView(host::AVDoc window) override;
   host::AVDoc PageViewGetAVDoc(host::AVPageView view) override;
   int PageViewGetPageNum(host::AVPageView view) override;
@@ -57,6 +61,7 @@ protected:
 private:
   DesktopHost& host_;
   bool waitCursor_ = false;
+  ToolSurface* cursorView_ = nullptr;
   std::vector<std::string> helpShown_;
 };
 

@@ -102,6 +102,24 @@ ToolSurface::ToolSurface(DesktopHost& host, PageView& pages) : host_(host), page
   pages_.installEventFilter(this);
   pages_.viewport()->setMouseTracking(true);
   pages_.SetOverlayPainter([this](QPainter& painter) { PaintOverlay(painter); });
+  cursorLater_.setSingleShot(true);
+  cursorLater_.setInterval(50);
+  connect(&cursorLater_, &QTimer::timeout, this, [this] {
+    if (ToolIsActive() && !host_.Busy()) {
+      AdjustCursor(cursorAt_);
+    }
+  });
+}
+
+void ToolSurface::AdjustCursor(QPoint at) {
+  if (host_.Snapshots().Running()) {
+    cursorAt_ = at;
+    cursorLater_.start();
+    return;
+  }
+  if (!host_.View().AdjustToolCursor(*this, at.x(), at.y())) {
+    pages_.viewport()->unsetCursor();
+  }
 }
 
 ToolSurface::~ToolSurface() {
@@ -157,19 +175,12 @@ bool ToolSurface::eventFilter(QObject* watched, QEvent* event) {
       if (!onViewport) {
         break;
       }
-      // While a snapshot is written no document may be touched: the cursor
-      // stays as the tool last set it.
-      if (host_.Snapshots().Running()) {
-        return false;
-      }
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      if (!view.ToolAdjustCursor(this, at.x(), at.y())) {
-        pages_.viewport()->unsetCursor();
-      }
+      AdjustCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
       return false;
     }
     case QEvent::Leave:
       if (onViewport) {
+        cursorLater_.stop();
         host_.Snapshots().Quiet();
         view.ToolLeave(this);
       }

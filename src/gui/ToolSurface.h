@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -61,11 +62,16 @@ protected:
 private:
   void PaintOverlay(QPainter& painter) const;
   bool ToolIsActive() const;
+  // The tool sets the cursor for the pointer at `at`; while a snapshot is
+  // written no document may be touched, so it is asked once the write is over.
+  void AdjustCursor(QPoint at);
 
   DesktopHost& host_;
   PageView& pages_;
   std::function<void(int page)> beforeClick_;
   int clickedPage_ = -1;
+  QTimer cursorLater_;
+  QPoint cursorAt_;
   // Set while a click is with the tool: only then is there a drag to follow.
   bool pressed_ = false;
   struct Line {

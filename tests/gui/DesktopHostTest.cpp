@@ -441,8 +441,9 @@ private slots:
     QTest::keyClick(&pages, Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(gLog.events.back(), "key " + std::to_string(host::kAVKeyLeft) + " " + std::to_string(host::kAVShift));
     Send(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
-    // The tool's own cursor: a picture with its hot spot on the cross hairs.
-    QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
+    // The tool's own cursor: a picture with its hot spot on the cross hairs
+    // (asked for once the snapshot of the change is written).
+    QTRY_COMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
     QVERIFY(!viewport->cursor().pixmap().isNull());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(viewport, &leave);

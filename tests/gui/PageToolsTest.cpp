@@ -544,6 +544,14 @@ private slots:
       QVERIFY2(testing_support::PagesRenderAlike(four, page, removed, page, {}, "cover-removed"),
                qPrintable(QString("page %1").arg(page + 1)));
     }
+    // The panel's action is no menu command, yet the view shows what it did.
+    QTRY_VERIFY(!s.host.Snapshots().Running() && !s.host.Snapshots().Waiting(*s.window));
+    const auto saved = pdf::RenderSource::FromFile(removed.string(), std::nullopt);
+    for (int page = 0; page < 4; ++page) {
+      QVERIFY2(!s.pages->HasPreview(page), qPrintable(QString("page %1").arg(page + 1)));
+      QVERIFY2(s.pages->Source()->RenderPage(page, 0.25).pixels == saved->RenderPage(page, 0.25).pixels,
+               qPrintable(QString("page %1").arg(page + 1)));
+    }
     // Another tool closes the panel, and it goes.
     s.Select(kCrop);
     QVERIFY(panel.isNull());
