@@ -74,8 +74,9 @@ bool DesktopHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DesktopHost::AfterForeignInput() {
-  // Fired inside a dialog the plug-in opened, its code is still running.
-  if (foreignInputLevel_ && QThread::currentThread()->loopLevel() > *foreignInputLevel_) {
+  // Fired inside a dialog the plug-in opened, its code is still running; a
+  // command that started meanwhile shows its changes itself.
+  if (busy_ || (foreignInputLevel_ && QThread::currentThread()->loopLevel() > *foreignInputLevel_)) {
     QTimer::singleShot(20, this, [this] { AfterForeignInput(); });
     return;
   }
