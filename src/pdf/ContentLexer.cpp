@@ -1,5 +1,6 @@
 #include "pdf/ContentLexer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace pdf::content {
@@ -269,7 +270,8 @@ bool ContentLexer::LooksLikeContent(std::size_t from, std::size_t& end) const {
   return true;
 }
 
-Token ContentLexer::InlineImageData() {
+Token ContentLexer::InlineImageData(std::size_t skip) {
+  at_ = std::min(at_ + skip, data_.size());
   const std::size_t start = at_;
   std::size_t found = kNone;
   for (std::size_t from = start;;) {

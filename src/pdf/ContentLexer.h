@@ -54,8 +54,8 @@ public:
   // delimiter or the end, and by ten tokens that look like content (or the
   // end), else the search goes on past the tokens looked at; failing that,
   // the last EI found ends the data. Without any EI the rest of the data is a
-  // bad token.
-  Token InlineImageData();
+  // bad token. `skip` bytes after the ID are not read first.
+  Token InlineImageData(std::size_t skip = 0);
 
   std::size_t Offset() const { return at_; }
   std::string_view Bytes(const Token& token) const { return data_.substr(token.begin, token.end - token.begin); }

@@ -26,6 +26,7 @@ void ExpectSameTokens(QPDFObjectHandle streams, const std::string& what) {
   }
   SCOPED_TRACE(what);
   EXPECT_EQ(testing_support::FirstTokenDifference(data), std::nullopt);
+  EXPECT_EQ(testing_support::FirstObjectDifference(data), std::nullopt);
 }
 
 TEST_P(CorpusLexer, SplitsEveryPageAndFormAsQpdfDoes) {

@@ -51,10 +51,46 @@ TEST(ContentLexer, SplitsContentAsQpdfDoes) {
       "BI /W 1 /H 1 ID abc EI ) EI % tail",
       "ID EI",
       "BI ID\nEI",
+      "[1 (a) /N [2 3] <</K [4] /L true>> Tj null] TJ <</MCID 0>> BDC EMC",
+      "<</A 1 /B>> BDC",
+      "<<1 2>> BDC",
+      "<</A 1 /A 2>> BDC",
+      "<</A#20 1 /A#20 2>> BDC",
+      "<</A 1 /B [>>]>> BDC",
+      "1 [1 2",
+      "1 <</A",
+      "[1 >> ] TJ",
+      "<</A ]>> BDC",
+      "[{}] TJ",
+      "[1 <41x>] TJ",
+      "[(a) -999999999999999999999] TJ",
+      "99999999999999999999 0 m",
+      "-9223372036854775808 9223372036854775807 m 9223372036854775808 l",
+      "1.5 +2.25 -0.0 00012 .000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "00000000000000000000000000000001 cm",
+      "(a\\101\\12b\\9 \\\n c \r\n d \r e \\\r\n f) Tj <61 6> Tj <> Tj ()Tj",
+      "/N#2 Tf",
+      "/N#zz Tf",
+      "/N#4z Tf",
+      "/N# Tf",
+      "/#41#42 Tf",
+      "[/N#2] TJ",
+      "[1 % to the end",
+      "[1] TJ % to the end",
+      "BI /W 1 ID",
+      "q ID",
+      "1 2 m [",
+      "1 2 3 } m",
+      std::string(499, '[') + std::string(499, ']') + " TJ",
+      std::string(500, '[') + std::string(500, ']') + " TJ",
+      std::string(501, '[') + std::string(501, ']') + " TJ",
   };
   for (const std::string& data : cases) {
     SCOPED_TRACE(data);
     EXPECT_EQ(testing_support::FirstTokenDifference(data), std::nullopt);
+    EXPECT_EQ(testing_support::FirstObjectDifference(data), std::nullopt);
   }
 }
 
@@ -82,7 +118,9 @@ TEST(ContentLexer, SplitsTheFuzzSeedsAsQpdfDoes) {
   int read = 0;
   for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
     SCOPED_TRACE(entry.path().string());
-    EXPECT_EQ(testing_support::FirstTokenDifference(testing_support::FileBytes(entry.path())), std::nullopt);
+    const std::string data = testing_support::FileBytes(entry.path());
+    EXPECT_EQ(testing_support::FirstTokenDifference(data), std::nullopt);
+    EXPECT_EQ(testing_support::FirstObjectDifference(data), std::nullopt);
     ++read;
   }
   EXPECT_GT(read, 0);
