@@ -68,12 +68,14 @@ void SnapshotWriter::Finish(MainWindow& window) {
   if (thread_.joinable() && running_.window == &window) {
     Reap(false);
   }
+  // Quiet may hand over another window's finished write, which changes the
+  // waiting list: look for this window's job after it.
+  Quiet();
   const auto job =
       std::find_if(waiting_.begin(), waiting_.end(), [&window](const Job& j) { return j.window == &window; });
   if (job == waiting_.end()) {
     return;
   }
-  Quiet();
   Job mine = *job;
   waiting_.erase(job);
   Outcome outcome;

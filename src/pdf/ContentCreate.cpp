@@ -166,15 +166,12 @@ bool AllDirect(QPDFObjectHandle object, int depth = 0) {
   return true;
 }
 
-OpRef MakeOp(std::vector<QPDFObjectHandle> operands, const std::string& op) {
-  auto result = std::make_shared<Op>();
-  for (QPDFObjectHandle& operand : operands) {
-    result->raw += operand.unparse() + " ";
+OpRef MakeOp(const std::vector<QPDFObjectHandle>& operands, const std::string& op) {
+  std::string raw;
+  for (QPDFObjectHandle operand : operands) {
+    raw += operand.unparse() + " ";
   }
-  result->raw += op;
-  result->operands = std::move(operands);
-  result->op = op;
-  return result;
+  return ReadOp(raw + op);
 }
 
 // Deep copies that keep sharing what the originals shared among themselves.
@@ -297,17 +294,14 @@ private:
       return found->second;
     }
     bool named = false;
-    std::vector<QPDFObjectHandle> operands = op->operands;
-    for (QPDFObjectHandle& operand : operands) {
-      if (operand.isName()) {
-        if (auto name = names_.find(operand.getName()); name != names_.end()) {
-          operand = QPDFObjectHandle::newName(name->second);
-          named = true;
-        }
-      }
+    std::vector<QPDFObjectHandle> operands;
+    for (std::size_t i = 0; i < op->operands.size(); ++i) {
+      auto name = names_.find(op->Name(i));
+      named = named || name != names_.end();
+      operands.push_back(name != names_.end() ? QPDFObjectHandle::newName(name->second) : op->Object(i));
     }
     if (named) {
-      found->second = MakeOp(std::move(operands), op->op);
+      found->second = MakeOp(operands, op->op);
     }
     return found->second;
   }

@@ -7,6 +7,7 @@
 
 #include "host/ASTypes.h"
 #include "host/PDEContent.h"
+#include "pdf/ContentLexer.h"
 #include "pdf/ContentLimit.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdf::content {
@@ -34,15 +36,33 @@ void Apply(const Matrix& m, double& x, double& y);
 Matrix FromFixed(const host::FixedMatrix& m);
 host::FixedMatrix ToFixed(const Matrix& m);
 
+// An operand as written: its kind, where its bytes lie in its operator's bytes,
+// and a number's value; anything else is decoded when asked for.
+struct Operand {
+  TokenKind kind = TokenKind::kNull;  // kArrayOpen: an array; kDictOpen: a dictionary
+  std::size_t begin = 0;
+  std::size_t length = 0;
+  double number = 0;
+};
+
 // One operator with its operands, and the bytes it was written with.
 struct Op {
-  // qpdf's accessors are not const.
-  mutable std::vector<QPDFObjectHandle> operands;
+  std::vector<Operand> operands;
   std::string op;
   std::string raw;
+  // Operand `i` as a number; 0 when it is none or missing.
   double Num(std::size_t i) const;
+  std::string_view Bytes(std::size_t i) const;
+  bool IsName(std::size_t i) const;
+  // A name operand decoded, with its slash; empty when it is no name.
+  std::string Name(std::size_t i) const;
+  QPDFObjectHandle Object(std::size_t i) const;
 };
 using OpRef = std::shared_ptr<const Op>;
+
+// The operator written as `raw` ("0 0 1 rg"), read. Where `raw` is not
+// operands and one operator, the op keeps the bytes without operands.
+std::shared_ptr<Op> ReadOp(std::string raw);
 
 // Graphics-state parameters set by operators, each remembered as the operator
 // that last set it (so that it is written back exactly as it was given). An

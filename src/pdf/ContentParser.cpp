@@ -1,11 +1,9 @@
 #include "host/HostError.h"
 #include "pdf/ContentFonts.h"
 #include "pdf/ContentModel.h"
+#include "pdf/ContentReader.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +52,46 @@ host::FixedMatrix ToFixed(const Matrix& m) {
 }
 
 double Op::Num(std::size_t i) const {
-  return i < operands.size() && operands[i].isNumber() ? operands[i].getNumericValue() : 0.0;
+  return i < operands.size() && (operands[i].kind == TokenKind::kInteger || operands[i].kind == TokenKind::kReal)
+             ? operands[i].number
+             : 0.0;
+}
+
+std::string_view Op::Bytes(std::size_t i) const {
+  return i < operands.size() ? std::string_view(raw).substr(operands[i].begin, operands[i].length) : std::string_view();
+}
+
+bool Op::IsName(std::size_t i) const {
+  return i < operands.size() && operands[i].kind == TokenKind::kName;
+}
+
+std::string Op::Name(std::size_t i) const {
+  return IsName(i) ? DecodeName(Bytes(i)) : std::string();
+}
+
+QPDFObjectHandle Op::Object(std::size_t i) const {
+  return i < operands.size() ? ToObject(operands[i].kind, Bytes(i)) : QPDFObjectHandle::newNull();
+}
+
+std::shared_ptr<Op> ReadOp(std::string raw) {
+  auto op = std::make_shared<Op>();
+  try {
+    ContentReader reader(raw);
+    for (ContentObject object = reader.Next(); object.kind != TokenKind::kEnd; object = reader.Next()) {
+      if (!op->op.empty() || object.kind == TokenKind::kInlineImageData) {
+        throw ContentDamage("more than one operator");
+      }
+      if (object.kind == TokenKind::kWord) {
+        op->op = raw.substr(object.begin, object.end - object.begin);
+      } else {
+        op->operands.push_back({object.kind, object.begin, object.end - object.begin, object.number});
+      }
+    }
+  } catch (const ContentDamage&) {
+    op->operands.clear();
+  }
+  op->raw = std::move(raw);
+  return op;
 }
 
 host::FixedMatrix Element::GetMatrix() const {
@@ -119,19 +156,16 @@ Matrix Translate(double x, double y) {
 }
 
 OpRef Synthesized(double value, const char* op) {
-  auto result = std::make_shared<Op>();
-  result->operands.push_back(QPDFObjectHandle::newReal(value, 6, true));
-  result->op = op;
-  result->raw = result->operands[0].unparse() + " " + op;
-  return result;
+  return ReadOp(QPDFObjectHandle::newReal(value, 6, true).unparse() + " " + op);
 }
 
-QPDFObjectHandle Lookup(QPDFObjectHandle resources, const char* category, QPDFObjectHandle name) {
-  if (!resources.isDictionary() || !name.isName()) {
+// The resource that operand `i` of `op` names.
+QPDFObjectHandle Lookup(QPDFObjectHandle resources, const char* category, const Op& op, std::size_t i) {
+  if (!resources.isDictionary() || !op.IsName(i)) {
     return QPDFObjectHandle::newNull();
   }
   QPDFObjectHandle dict = resources.getKey(category);
-  return dict.isDictionary() ? dict.getKey(name.getName()) : QPDFObjectHandle::newNull();
+  return dict.isDictionary() ? dict.getKey(op.Name(i)) : QPDFObjectHandle::newNull();
 }
 
 bool IsPathConstruction(const std::string& op) {
@@ -143,17 +177,26 @@ bool IsPaint(const std::string& op) {
          op == "b*" || op == "n";
 }
 
-class Parser final : public QPDFObjectHandle::ParserCallbacks {
+class Parser {
 public:
   Parser(std::string_view data, QPDFObjectHandle resources, Content& root) : data_(data), root_(root) {
     root_.resources = resources;
     lists_.push_back(&root_);
   }
 
-  void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override {
-    end_ = offset + length;
+  // Reads the data to its end; raises where it cannot go on.
+  void ReadAll() {
+    ContentReader reader(data_);
+    for (ContentObject object = reader.Next(); object.kind != TokenKind::kEnd; object = reader.Next()) {
+      Handle(object);
+    }
+  }
+
+  void Handle(const ContentObject& object) {
+    end_ = object.end;
+    const std::string_view bytes = data_.substr(object.begin, object.end - object.begin);
     if (inlineImage_) {
-      if (object.isOperator() && object.getOperatorValue() == "EI") {
+      if (object.kind == TokenKind::kWord && bytes == "EI") {
         if (text_) {
           // Not allowed in a text object, but kept in its place.
           text_->ops.push_back(
@@ -167,18 +210,21 @@ public:
       }
       return;
     }
-    if (!object.isOperator()) {
+    if (object.kind != TokenKind::kWord) {
       if (operands_.empty()) {
-        operandsStart_ = offset;
+        operandsStart_ = object.begin;
       }
-      operands_.push_back(std::move(object));
+      operands_.push_back(object);
       return;
     }
     auto op = std::make_shared<Op>();
-    op->operands = std::move(operands_);
+    const std::size_t start = operands_.empty() ? object.begin : operandsStart_;
+    op->operands.reserve(operands_.size());
+    for (const ContentObject& operand : operands_) {
+      op->operands.push_back({operand.kind, operand.begin - start, operand.end - operand.begin, operand.number});
+    }
     operands_.clear();
-    op->op = object.getOperatorValue();
-    const std::size_t start = op->operands.empty() ? offset : operandsStart_;
+    op->op = bytes;
     op->raw = data_.substr(start, end_ - start);
     if (op->op == "BI") {
       inlineImage_ = true;
@@ -187,8 +233,6 @@ public:
     }
     Dispatch(op);
   }
-
-  void handleEOF() override {}
 
   // Closes whatever the streams left open.
   void Finish() {
@@ -206,11 +250,19 @@ public:
     }
   }
 
-  // After a failure: the bytes not yet understood are kept as they stand.
+  // After a failure: the bytes not yet understood are kept as they stand,
+  // from an inline image or operands not yet ended by an operator on.
   void KeepRest() {
-    if (end_ < data_.size()) {
+    std::size_t from = end_;
+    if (inlineImage_) {
+      from = inlineStart_;
+      inlineImage_ = false;
+    } else if (!operands_.empty()) {
+      from = operandsStart_;
+    }
+    if (from < data_.size()) {
       auto element = NewElement(host::kPDEUnknown);
-      element->raw = data_.substr(end_);
+      element->raw = data_.substr(from);
       if (text_) {
         text_->ops.push_back(std::make_shared<Op>(Op{{}, "", element->raw}));
       } else {
@@ -281,9 +333,8 @@ private:
       XObject(op);
     } else if (name == "sh") {
       auto element = NewElement(host::kPDEShading);
-      element->resourceName = op->operands.empty() ? std::string() : op->operands[0].unparse();
-      element->object =
-          Lookup(root_.resources, "/Shading", op->operands.empty() ? QPDFObjectHandle() : op->operands[0]);
+      element->resourceName = op->operands.empty() ? std::string() : op->Object(0).unparse();
+      element->object = Lookup(root_.resources, "/Shading", *op, 0);
       element->raw = op->raw;
       Add(std::move(element));
     } else if ((name == "BMC" || name == "BDC") && (lists_.size() > kMaxNesting || flattened_ > 0)) {
@@ -298,11 +349,11 @@ private:
       auto element = NewElement(host::kPDEContainer);
       element->open = op;
       element->point = name == "MP" || name == "DP";
-      element->tag = !op->operands.empty() && op->operands[0].isName() ? op->operands[0].getName().substr(1) : "";
+      element->tag = op->IsName(0) ? op->Name(0).substr(1) : "";
       if (op->operands.size() > 1) {
-        QPDFObjectHandle props = op->operands[1];
-        element->inlineProperties = props.isDictionary();
-        element->properties = props.isDictionary() ? props : Lookup(root_.resources, "/Properties", props);
+        element->inlineProperties = op->operands[1].kind == TokenKind::kDictOpen;
+        element->properties =
+            element->inlineProperties ? op->Object(1) : Lookup(root_.resources, "/Properties", *op, 1);
       }
       element->children = std::make_unique<Content>();
       element->children->resources = root_.resources;
@@ -341,8 +392,7 @@ private:
   }
 
   void XObject(const OpRef& op) {
-    QPDFObjectHandle name = op->operands.empty() ? QPDFObjectHandle::newNull() : op->operands[0];
-    QPDFObjectHandle xobject = Lookup(root_.resources, "/XObject", name);
+    QPDFObjectHandle xobject = Lookup(root_.resources, "/XObject", *op, 0);
     QPDFObjectHandle subtype = xobject.isStream() ? xobject.getDict().getKey("/Subtype") : QPDFObjectHandle::newNull();
     const std::string kind = subtype.isName() ? subtype.getName() : "";
     auto element = NewElement(kind == "/Image"  ? host::kPDEImage
@@ -351,7 +401,7 @@ private:
     element->raw = op->raw;
     element->singleOperator = element->type == host::kPDEUnknown;
     element->endState = state_;
-    element->resourceName = name.isName() ? name.getName() : "";
+    element->resourceName = op->Name(0);
     element->object = xobject;
     if (element->type == host::kPDEForm) {
       QPDFObjectHandle dict = xobject.getDict();
@@ -508,9 +558,8 @@ private:
     }
     if (n == "Tf") {
       state_.fontSize = op.Num(1);
-      state_.font =
-          op.operands.empty() ? QPDFObjectHandle::newNull() : Lookup(root_.resources, "/Font", op.operands[0]);
-      state_.fontResource = !op.operands.empty() && op.operands[0].isName() ? op.operands[0].getName().substr(1) : "";
+      state_.font = Lookup(root_.resources, "/Font", op, 0);
+      state_.fontResource = op.IsName(0) ? op.Name(0).substr(1) : "";
       return set(kFont);
     }
     if (n == "gs") {
@@ -522,8 +571,7 @@ private:
 
   void ExtGState(const OpRef& ref) {
     const Op& op = *ref;
-    QPDFObjectHandle dict =
-        Lookup(root_.resources, "/ExtGState", op.operands.empty() ? QPDFObjectHandle() : op.operands[0]);
+    QPDFObjectHandle dict = Lookup(root_.resources, "/ExtGState", op, 0);
     GsEntry entry{ref, state_.ctm, false};
     if (dict.isDictionary()) {
       static const std::pair<const char*, Slot> kKeys[] = {{"/LW", kLineWidth},  {"/LC", kLineCap}, {"/LJ", kLineJoin},
@@ -560,10 +608,8 @@ private:
 
   // The same ExtGState, applied in the same space when that matters.
   static bool SameApplication(const GsEntry& x, const GsEntry& y) {
-    auto& a = x.op->operands;
-    auto& b = y.op->operands;
-    return !a.empty() && !b.empty() && a[0].isName() && b[0].isName() && a[0].getName() == b[0].getName() &&
-           x.needsCtm == y.needsCtm && (!x.needsCtm || x.ctm == y.ctm);
+    return x.op->IsName(0) && y.op->IsName(0) && x.op->Name(0) == y.op->Name(0) && x.needsCtm == y.needsCtm &&
+           (!x.needsCtm || x.ctm == y.ctm);
   }
 
   void TextOperator(const OpRef& ref) {
@@ -609,22 +655,26 @@ private:
     run.show = ref;
     run.fontName = FontBaseName(state_.font, state_.fontResource);
     double advance = 0;
-    for (QPDFObjectHandle operand : op.operands) {
-      if (operand.isString()) {
-        const std::string bytes = operand.getStringValue();
+    const auto shown = [&](TokenKind kind, std::string_view written) {
+      if (kind == TokenKind::kString || kind == TokenKind::kHexString) {
+        const std::string bytes = DecodeString(written);
         run.text += bytes;
         advance += metrics.Advance(bytes, state_.fontSize, state_.charSpace, state_.wordSpace, state_.horizScale);
-      } else if (operand.isArray()) {
-        for (QPDFObjectHandle item : operand.aitems()) {
-          if (item.isString()) {
-            const std::string bytes = item.getStringValue();
-            run.text += bytes;
-            advance += metrics.Advance(bytes, state_.fontSize, state_.charSpace, state_.wordSpace, state_.horizScale);
-          } else if (item.isNumber()) {
-            advance -= item.getNumericValue() / 1000 * state_.fontSize * state_.horizScale;
-          }
-        }
+        return true;
       }
+      return false;
+    };
+    for (std::size_t i = 0; i < op.operands.size(); ++i) {
+      if (shown(op.operands[i].kind, op.Bytes(i)) || op.operands[i].kind != TokenKind::kArrayOpen) {
+        continue;
+      }
+      ForEachItem(op.Bytes(i), [&](const Token& item, std::string_view written) {
+        double number = 0;
+        if (!shown(item.kind, written) && (item.kind == TokenKind::kInteger || item.kind == TokenKind::kReal) &&
+            NumberValue(item.kind, written, number)) {
+          advance -= number / 1000 * state_.fontSize * state_.horizScale;
+        }
+      });
     }
     run.advance = advance;
     tm_ = Mul(Translate(advance, 0), tm_);
@@ -660,7 +710,7 @@ private:
   Content& root_;
   FontCache fonts_;
   std::vector<Content*> lists_;
-  std::vector<QPDFObjectHandle> operands_;
+  std::vector<ContentObject> operands_;
   std::size_t operandsStart_ = 0;
   std::size_t end_ = 0;
   bool inlineImage_ = false;
@@ -777,46 +827,6 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, st
   return complete;
 }
 
-// qpdf parses streams only. The decoded data is lent to a stream of a scratch
-// document of this thread's for the time it is parsed, rather than the page's
-// own streams being parsed: that would decode every stream a second time, and
-// give every operand a description naming all of the page's streams, which
-// grows with their number squared. The stream is parsed inside an array made
-// directly, which belongs to no document, so that damage raises an error
-// rather than warnings into the scratch document.
-class LentStream {
-public:
-  explicit LentStream(std::string& data) : stream_(Scratch().stream) {
-    stream_.replaceStreamData(std::make_shared<Buffer>(reinterpret_cast<unsigned char*>(data.data()), data.size()),
-                              QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-  }
-  ~LentStream() {
-    // The data is the caller's: the stream must not hold on to it.
-    stream_.replaceStreamData(std::make_shared<Buffer>(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-  }
-  LentStream(const LentStream&) = delete;
-  LentStream& operator=(const LentStream&) = delete;
-
-  QPDFObjectHandle Source() const { return QPDFObjectHandle::newArray({stream_}); }
-
-private:
-  struct ScratchDocument {
-    QPDF qpdf;
-    QPDFObjectHandle stream;
-    ScratchDocument() {
-      qpdf.setSuppressWarnings(true);
-      qpdf.emptyPDF();
-      stream = QPDFObjectHandle::newStream(&qpdf);
-    }
-  };
-  static ScratchDocument& Scratch() {
-    thread_local ScratchDocument scratch;
-    return scratch;
-  }
-
-  QPDFObjectHandle stream_;
-};
-
 }  // namespace
 
 DecodedContent DecodeContent(QPDFObjectHandle streams, std::uint64_t decodedLimit) {
@@ -844,8 +854,7 @@ std::unique_ptr<Content> Parse(QPDFObjectHandle streams, QPDFObjectHandle resour
   }
   Parser parser(data, resources, *content);
   try {
-    const LentStream lent(data);
-    QPDFObjectHandle::parseContentStream(lent.Source(), &parser);
+    parser.ReadAll();
     parser.Finish();
   } catch (const std::exception&) {
     // Damage part-way: what was understood is kept as elements, the rest as

@@ -225,7 +225,7 @@ host::PDEContentStream WrittenContent(content::Content& source, Document& from, 
     MakeForm(stream, *formBBox, resources);
   }
   // The new stream and resources are not drawn by any page yet.
-  into.MarkAdded();
+  into.MarkModifiedKeepingContentLinks();
   return {into.Handle(stream), into.Handle(resources)};
 }
 
@@ -384,7 +384,7 @@ host::PDEContentStream PagePDEContentImpl::ContentAsForm(host::PDPage page, host
   }
   resources = ResourcesFor(from, *into, resources);
   MakeForm(stream, media, resources);
-  into->MarkAdded();
+  into->MarkModifiedKeepingContentLinks();
   return {into->Handle(stream), into->Handle(resources)};
 } catch (...) {
   RethrowAsHostError();

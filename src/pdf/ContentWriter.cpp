@@ -448,7 +448,7 @@ private:
       if (show.op == "Tj" || show.op == "TJ") {
         Line(show.raw);
       } else if (!show.operands.empty()) {
-        Line(show.operands.back().unparse() + " Tj");
+        Line(std::string(show.Bytes(show.operands.size() - 1)) + " Tj");
       }
     }
     Line("ET");

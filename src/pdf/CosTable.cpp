@@ -24,6 +24,18 @@ std::string Name(std::string_view name) {
   return engine::PdfName(name);
 }
 
+// Only a change that may alter which streams pages draw as their content (a
+// /Contents entry, or an array item that is a stream) makes the content
+// links change: annotations moved on every page of a long document would
+// otherwise have the stream users counted again for each page.
+void MarkModified(Document& doc, bool contentLinks) {
+  if (contentLinks) {
+    doc.MarkModified();
+  } else {
+    doc.MarkModifiedKeepingContentLinks();
+  }
+}
+
 std::string WithoutSlash(const std::string& name) {
   return !name.empty() && name.front() == '/' ? name.substr(1) : name;
 }
@@ -295,8 +307,10 @@ void CosImpl::ArrayPut(host::CosObj array, int index, host::CosObj value) try {
     throw host::HostError(host::kErrBadParameter, "array index " + std::to_string(index) + " is out of range (length " +
                                                       std::to_string(a.getArrayNItems()) + ")");
   }
-  a.setArrayItem(index, ValueFor(d, value));
-  d.MarkModified();
+  QPDFObjectHandle item = ValueFor(d, value);
+  const bool links = item.isStream() || a.getArrayItem(index).isStream();
+  a.setArrayItem(index, item);
+  MarkModified(d, links);
 } catch (...) {
   RethrowAsHostError();
 }
@@ -308,8 +322,9 @@ void CosImpl::ArrayInsert(host::CosObj array, int index, host::CosObj value) try
     throw host::HostError(host::kErrBadParameter, "array index " + std::to_string(index) + " is out of range (length " +
                                                       std::to_string(a.getArrayNItems()) + ")");
   }
-  a.insertItem(index, ValueFor(d, value));
-  d.MarkModified();
+  QPDFObjectHandle item = ValueFor(d, value);
+  a.insertItem(index, item);
+  MarkModified(d, item.isStream());
 } catch (...) {
   RethrowAsHostError();
 }
@@ -321,8 +336,9 @@ void CosImpl::ArrayRemove(host::CosObj array, int index) try {
     throw host::HostError(host::kErrBadParameter, "array index " + std::to_string(index) + " is out of range (length " +
                                                       std::to_string(a.getArrayNItems()) + ")");
   }
+  const bool links = a.getArrayItem(index).isStream();
   a.eraseItem(index);
-  d.MarkModified();
+  MarkModified(d, links);
 } catch (...) {
   RethrowAsHostError();
 }
@@ -350,7 +366,7 @@ void CosImpl::DictPut(host::CosObj dict, std::string_view key, host::CosObj valu
   }
   // Storing null removes the key, as PDF reads a null entry as absent.
   d.replaceKey(Name(key), ValueFor(doc, value));
-  doc.MarkModified();
+  MarkModified(doc, Name(key) == "/Contents");
 } catch (...) {
   RethrowAsHostError();
 }
@@ -359,7 +375,7 @@ void CosImpl::DictRemove(host::CosObj dict, std::string_view key) try {
   QPDFObjectHandle d = Dict(dict);
   Document& doc = Doc(dict.doc);
   d.removeKey(Name(key));
-  doc.MarkModified();
+  MarkModified(doc, Name(key) == "/Contents");
 } catch (...) {
   RethrowAsHostError();
 }

@@ -298,7 +298,7 @@ Page& Document::CreatePage(int afterIndex, const host::ASFixedRect& mediaBox) {
   pages_.emplace(&page, std::move(owned));
   page.refs_ = 1;
   indexValid_ = false;
-  MarkAdded();
+  MarkModifiedKeepingContentLinks();
   return page;
 }
 

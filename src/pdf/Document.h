@@ -57,9 +57,10 @@ public:
     revision_ = ++revisions_;
     contentLinksRevision_ = revision_;
   }
-  // A change that only adds: a new page or objects nothing refers to yet.
-  // Which streams the existing pages draw stays as it was.
-  void MarkAdded() {
+  // A change after which the existing pages draw the same content streams:
+  // one that only adds (a new page, objects nothing refers to yet), or one to
+  // anything but a page's /Contents (boxes, rotation, annotations).
+  void MarkModifiedKeepingContentLinks() {
     modified_ = true;
     revision_ = ++revisions_;
   }
@@ -68,7 +69,7 @@ public:
   // still current.
   std::uint64_t Revision() const { return revision_; }
   // Changes, like Revision, with every change that may alter which content
-  // streams the pages draw (every change but MarkAdded's).
+  // streams the pages draw (every change but MarkModifiedKeepingContentLinks').
   std::uint64_t ContentLinksRevision() const { return contentLinksRevision_; }
   // What qpdf said while reading or repairing the file, in order.
   const std::vector<std::string>& ReadWarnings() const { return readWarnings_; }

@@ -319,7 +319,7 @@ void PDModelImpl::SetInfo(host::PDDoc doc, std::string_view key, std::string_vie
     // PDFDocEncoding when the text fits it, UTF-16BE otherwise.
     info.replaceKey(engine::PdfName(key), QPDFObjectHandle::newUnicodeString(std::string(utf8)));
   }
-  d.MarkModified();
+  d.MarkModifiedKeepingContentLinks();
 } catch (...) {
   RethrowAsHostError();
 }
@@ -437,7 +437,7 @@ void PDModelImpl::SetTransition(host::PDPage page, host::CosObj transition) try 
     }
     p.Dict().replaceKey("/Trans", dict);
   }
-  p.Doc().MarkModified();
+  p.Doc().MarkModifiedKeepingContentLinks();
 } catch (...) {
   RethrowAsHostError();
 }
@@ -462,7 +462,7 @@ void PDModelImpl::SetDuration(host::PDPage page, std::optional<double> seconds) 
     }
     p.Dict().replaceKey("/Dur", engine::NumberObject(*seconds));
   }
-  p.Doc().MarkModified();
+  p.Doc().MarkModifiedKeepingContentLinks();
 } catch (...) {
   RethrowAsHostError();
 }
@@ -564,7 +564,7 @@ void PDModelImpl::AddAnnot(host::PDPage page, host::PDAnnot annot) try {
   QPDFObjectHandle dict = AnnotDict(annot);
   dict.replaceKey("/P", p.Dict());
   OwnAnnots(p).appendItem(dict);
-  p.Doc().MarkModified();
+  p.Doc().MarkModifiedKeepingContentLinks();
 } catch (...) {
   RethrowAsHostError();
 }
@@ -578,7 +578,7 @@ void PDModelImpl::RemoveAnnot(host::PDPage page, int index) try {
                                                       " annotations)");
   }
   OwnAnnots(p).eraseItem(index);
-  p.Doc().MarkModified();
+  p.Doc().MarkModifiedKeepingContentLinks();
 } catch (...) {
   RethrowAsHostError();
 }

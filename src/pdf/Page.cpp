@@ -55,7 +55,7 @@ std::optional<host::ASFixedRect> Page::OwnBox(const std::string& key) const {
 
 void Page::SetBox(const std::string& key, const host::ASFixedRect& box) {
   dict_.replaceKey(key, engine::RectArray(box));
-  doc_->MarkModified();
+  doc_->MarkModifiedKeepingContentLinks();
 }
 
 std::optional<int> Page::RotationOf(QPDFObjectHandle rotate) {
@@ -84,7 +84,7 @@ void Page::SetRotate(int degrees) {
                           "a page rotation must be a multiple of 90 degrees, not " + std::to_string(degrees));
   }
   dict_.replaceKey("/Rotate", QPDFObjectHandle::newInteger(NormalizeRotation(degrees)));
-  doc_->MarkModified();
+  doc_->MarkModifiedKeepingContentLinks();
 }
 
 host::FixedMatrix Page::DefaultMatrix() const {

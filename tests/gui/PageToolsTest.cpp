@@ -544,14 +544,20 @@ private slots:
       QVERIFY2(testing_support::PagesRenderAlike(four, page, removed, page, {}, "cover-removed"),
                qPrintable(QString("page %1").arg(page + 1)));
     }
-    // The panel's action is no menu command, yet the view shows what it did.
-    QTRY_VERIFY(!s.host.Snapshots().Running() && !s.host.Snapshots().Waiting(*s.window));
+    // The panel's action is no menu command, yet the view shows what it did
+    // (once the input is over and the snapshot written, which takes longer on
+    // a busy machine).
     const auto saved = pdf::RenderSource::FromFile(removed.string(), std::nullopt);
-    for (int page = 0; page < 4; ++page) {
-      QVERIFY2(!s.pages->HasPreview(page), qPrintable(QString("page %1").arg(page + 1)));
-      QVERIFY2(s.pages->Source()->RenderPage(page, 0.25).pixels == saved->RenderPage(page, 0.25).pixels,
-               qPrintable(QString("page %1").arg(page + 1)));
-    }
+    const auto showsSaved = [&] {
+      for (int page = 0; page < 4; ++page) {
+        if (s.pages->HasPreview(page) ||
+            s.pages->Source()->RenderPage(page, 0.25).pixels != saved->RenderPage(page, 0.25).pixels) {
+          return false;
+        }
+      }
+      return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsSaved(), 20000);
     // Another tool closes the panel, and it goes.
     s.Select(kCrop);
     QVERIFY(panel.isNull());

@@ -400,6 +400,34 @@ TEST(ContentParse, HostileContentDoesNotCrash) {
   }
 }
 
+// Where reading stops part-way, the bytes not understood are written back as
+// they stand, once: operands already read for an operator still to come, and
+// an inline image without its end, from its BI on.
+TEST(ContentParse, DamagePartWayKeepsTheUnreadBytesOnce) {
+  struct Case {
+    std::string operators;
+    std::string kept;
+    std::string once;
+  };
+  const Case cases[] = {
+      {"0 0 m 1 2 <zz> l S", "1 2 <zz> l S", "<zz>"},
+      {"q BI /W 1 /H 1 /BPC 8 /CS /G ID abc", "BI /W 1 /H 1 /BPC 8 /CS /G ID abc", "abc"},
+      {"BT /F1 1 Tf 5 6 [(a) <zz>] TJ ET", "5 6 [(a) <zz>] TJ ET", "<zz>"},
+      {"1 0 0 1 0 0 cm 3 /N#zz Tf", "3 /N#zz Tf", "#zz"},
+  };
+  QPDF scratch;
+  scratch.emptyPDF();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operators);
+    auto content =
+        pdf::content::Parse(QPDFObjectHandle::newStream(&scratch, c.operators), QPDFObjectHandle::newDictionary());
+    const std::string written = pdf::content::Write(*content);
+    EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+    const std::size_t first = written.find(c.once);
+    EXPECT_EQ(written.find(c.once, first + 1), std::string::npos) << written;
+  }
+}
+
 TEST(ContentParse, UnreadableContentIsABadPdf) {
   fixtures::Document doc;
   fixtures::Page p = doc.AddPage({0, 0, 200, 200});

@@ -18,6 +18,10 @@ std::filesystem::path CorpusDir() {
   return std::filesystem::path(LEAFORAX_CORPUS_DIR).lexically_normal();
 }
 
+std::filesystem::path FuzzSeedsDir() {
+  return std::filesystem::path(LEAFORAX_FUZZ_SEEDS_DIR).lexically_normal();
+}
+
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
   std::error_code ec;

@@ -16,6 +16,9 @@ std::filesystem::path CorpusDir();
 inline constexpr const char* kCorpusMissing = "corpus-missing";
 std::vector<std::string> CorpusFiles();
 
+// The fuzz targets' hand-written seeds (fuzz/seeds in the source tree).
+std::filesystem::path FuzzSeedsDir();
+
 // A test-friendly name for a corpus file (letters and digits only).
 std::string CorpusTestName(const std::string& file);
 
