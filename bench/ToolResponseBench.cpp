@@ -8,6 +8,9 @@
 //
 // Crop, cover area and shift content act on page 1 of FILE; each action is
 // undone before the next run, so that every run starts from the same page.
+// Then Scale Page Content to 50 % on every page, from the dialog's OK: the
+// longest time the user-interface thread went without handling events, when
+// page 1 was painted changed, and when the whole snapshot was shown.
 
 #include "gui/DesktopHost.h"
 #include "gui/GuiTestSupport.h"
@@ -17,6 +20,7 @@
 #include "gui/PluginUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
                 {"cover area", "KRVO:LeveloraCoverAreaTool", true},
                 {"shift content", "KRVO:LeaforaShiftTool", false}};
   std::printf("%s, page 1, %d runs each (median ms)\n", file.c_str(), runs);
-  std::printf("%-14s %12s %20s %20s\n", "tool", "UI stall", "release -> painted", "-> all pages shown");
+  std::printf("%-14s %12s %20s %20s\n", "action", "UI stall", "release -> painted", "-> all pages shown");
   for (const auto& t : kTools) {
     emit window->ExtensionsMenu()->aboutToShow();
     window->Plugins().ActionNamed(t.tool)->trigger();
@@ -148,6 +152,58 @@ int main(int argc, char** argv) {
                 Median(figures.whole));
   }
   host.View().SetActiveTool(host.View().GetDefaultTool(), true);
+
+  // A command's dialog: the command runs once OK is clicked, and the event
+  // loop runs only where it lets it, so the stall is the longest time between
+  // two ticks of a short timer.
+  Figures scale;
+  QTimer ticker;
+  double lastTick = 0;
+  double longestGap = 0;
+  bool measuring = false;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (measuring) {
+      longestGap = std::max(longestGap, now - lastTick);
+    }
+    lastTick = now;
+  });
+  ticker.start(2);
+  for (int run = 0; run < runs; ++run) {
+    double okAt = 0;
+    gui_test::OnNextModal([&](QWidget* dialog) {
+      dialog->findChild<QComboBox*>("scaleFactor")->setEditText("50");
+      renderedAt = -1;
+      okAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      lastTick = okAt;
+      longestGap = 0;
+      measuring = true;
+      gui_test::ClickButton(dialog, "OK");
+    });
+    emit window->ExtensionsMenu()->aboutToShow();
+    window->Plugins().ActionNamed("KRVO:LeaforaScale")->trigger();
+    if (!QTest::qWaitFor([&] { return renderedAt >= 0; }, 120000)) {
+      std::cerr << "scale: the changed page was never painted\n";
+      return 1;
+    }
+    scale.painted.push_back(renderedAt - okAt);
+    if (!QTest::qWaitFor([&] { return !host.Snapshots().Running() && !host.Snapshots().Waiting(*window); }, 120000)) {
+      std::cerr << "scale: the snapshot was never written\n";
+      return 1;
+    }
+    scale.whole.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6 - okAt);
+    measuring = false;
+    scale.stall.push_back(longestGap);
+    emit window->EditMenu()->aboutToShow();
+    renderedAt = -1;
+    window->EditMenu()->actions().at(0)->trigger();
+    if (!QTest::qWaitFor([&] { return renderedAt >= 0; }, 120000)) {
+      std::cerr << "scale: the page was never painted after the undo\n";
+      return 1;
+    }
+  }
+  std::printf("%-14s %12.1f %20.1f %20.1f   (scale content 50 %%, every page, from OK)\n", "scale", Median(scale.stall),
+              Median(scale.painted), Median(scale.whole));
   // Every action was undone, but the document counts as changed: nothing is saved.
   gui_test::OnNextModal([](QWidget* box) { gui_test::ClickButton(box, "Discard"); }, 2000);
   window->close();
