@@ -10,7 +10,8 @@
 // undone before the next run, so that every run starts from the same page.
 // Then Scale Page Content to 50 % on every page, from the dialog's OK: the
 // longest time the user-interface thread went without handling events, when
-// page 1 was painted changed, and when the whole snapshot was shown.
+// page 1 was painted changed, and when the whole snapshot was shown. The
+// command has no undo, so each run scales what the run before left.
 
 #include "gui/DesktopHost.h"
 #include "gui/GuiTestSupport.h"
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
     });
     emit window->ExtensionsMenu()->aboutToShow();
     window->Plugins().ActionNamed("KRVO:LeaforaScale")->trigger();
+    // Pictures painted while the command ran are of the page before it.
+    renderedAt = -1;
     if (!QTest::qWaitFor([&] { return renderedAt >= 0; }, 120000)) {
       std::cerr << "scale: the changed page was never painted\n";
       return 1;
@@ -194,13 +197,6 @@ int main(int argc, char** argv) {
     scale.whole.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6 - okAt);
     measuring = false;
     scale.stall.push_back(longestGap);
-    emit window->EditMenu()->aboutToShow();
-    renderedAt = -1;
-    window->EditMenu()->actions().at(0)->trigger();
-    if (!QTest::qWaitFor([&] { return renderedAt >= 0; }, 120000)) {
-      std::cerr << "scale: the page was never painted after the undo\n";
-      return 1;
-    }
   }
   std::printf("%-14s %12.1f %20.1f %20.1f   (scale content 50 %%, every page, from OK)\n", "scale", Median(scale.stall),
               Median(scale.painted), Median(scale.whole));
