@@ -161,17 +161,20 @@ int main(int argc, char** argv) {
   QTimer ticker;
   double lastTick = 0;
   double longestGap = 0;
+  double longestGapFrom = 0;  // when the longest gap began, from OK
+  double okAt = 0;
   bool measuring = false;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (measuring) {
-      longestGap = std::max(longestGap, now - lastTick);
+    if (measuring && now - lastTick > longestGap) {
+      longestGap = now - lastTick;
+      longestGapFrom = lastTick - okAt;
     }
     lastTick = now;
   });
   ticker.start(2);
+  std::vector<double> gapsFrom;
   for (int run = 0; run < runs; ++run) {
-    double okAt = 0;
     gui_test::OnNextModal([&](QWidget* dialog) {
       dialog->findChild<QComboBox*>("scaleFactor")->setEditText("50");
       renderedAt = -1;
@@ -197,9 +200,12 @@ int main(int argc, char** argv) {
     scale.whole.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6 - okAt);
     measuring = false;
     scale.stall.push_back(longestGap);
+    gapsFrom.push_back(longestGapFrom);
   }
-  std::printf("%-14s %12.1f %20.1f %20.1f   (scale content 50 %%, every page, from OK)\n", "scale", Median(scale.stall),
-              Median(scale.painted), Median(scale.whole));
+  std::printf(
+      "%-14s %12.1f %20.1f %20.1f   (scale content 50 %%, every page, from OK; the longest stall began "
+      "%.1f ms after it)\n",
+      "scale", Median(scale.stall), Median(scale.painted), Median(scale.whole), Median(gapsFrom));
   // Every action was undone, but the document counts as changed: nothing is saved.
   gui_test::OnNextModal([](QWidget* box) { gui_test::ClickButton(box, "Discard"); }, 2000);
   window->close();
