@@ -8,6 +8,10 @@
 //
 // Crop, cover area and shift content act on page 1 of FILE; each action is
 // undone before the next run, so that every run starts from the same page.
+// Then Scale Page Content to 50 % on every page, from the dialog's OK: the
+// longest time the user-interface thread went without handling events, when
+// page 1 was painted changed, and when the whole snapshot was shown. The
+// command has no undo, so each run scales what the run before left.
 
 #include "gui/DesktopHost.h"
 #include "gui/GuiTestSupport.h"
@@ -17,6 +21,7 @@
 #include "gui/PluginUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
                 {"cover area", "KRVO:LeveloraCoverAreaTool", true},
                 {"shift content", "KRVO:LeaforaShiftTool", false}};
   std::printf("%s, page 1, %d runs each (median ms)\n", file.c_str(), runs);
-  std::printf("%-14s %12s %20s %20s\n", "tool", "UI stall", "release -> painted", "-> all pages shown");
+  std::printf("%-14s %12s %20s %20s\n", "action", "UI stall", "release -> painted", "-> all pages shown");
   for (const auto& t : kTools) {
     emit window->ExtensionsMenu()->aboutToShow();
     window->Plugins().ActionNamed(t.tool)->trigger();
@@ -148,6 +153,59 @@ int main(int argc, char** argv) {
                 Median(figures.whole));
   }
   host.View().SetActiveTool(host.View().GetDefaultTool(), true);
+
+  // A command's dialog: the command runs once OK is clicked, and the event
+  // loop runs only where it lets it, so the stall is the longest time between
+  // two ticks of a short timer.
+  Figures scale;
+  QTimer ticker;
+  double lastTick = 0;
+  double longestGap = 0;
+  double longestGapFrom = 0;  // when the longest gap began, from OK
+  double okAt = 0;
+  bool measuring = false;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (measuring && now - lastTick > longestGap) {
+      longestGap = now - lastTick;
+      longestGapFrom = lastTick - okAt;
+    }
+    lastTick = now;
+  });
+  ticker.start(2);
+  std::vector<double> gapsFrom;
+  for (int run = 0; run < runs; ++run) {
+    gui_test::OnNextModal([&](QWidget* dialog) {
+      dialog->findChild<QComboBox*>("scaleFactor")->setEditText("50");
+      renderedAt = -1;
+      okAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+      lastTick = okAt;
+      longestGap = 0;
+      measuring = true;
+      gui_test::ClickButton(dialog, "OK");
+    });
+    emit window->ExtensionsMenu()->aboutToShow();
+    window->Plugins().ActionNamed("KRVO:LeaforaScale")->trigger();
+    // Pictures painted while the command ran are of the page before it.
+    renderedAt = -1;
+    if (!QTest::qWaitFor([&] { return renderedAt >= 0; }, 120000)) {
+      std::cerr << "scale: the changed page was never painted\n";
+      return 1;
+    }
+    scale.painted.push_back(renderedAt - okAt);
+    if (!QTest::qWaitFor([&] { return !host.Snapshots().Running() && !host.Snapshots().Waiting(*window); }, 120000)) {
+      std::cerr << "scale: the snapshot was never written\n";
+      return 1;
+    }
+    scale.whole.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6 - okAt);
+    measuring = false;
+    scale.stall.push_back(longestGap);
+    gapsFrom.push_back(longestGapFrom);
+  }
+  std::printf(
+      "%-14s %12.1f %20.1f %20.1f   (scale content 50 %%, every page, from OK; the longest stall began "
+      "%.1f ms after it)\n",
+      "scale", Median(scale.stall), Median(scale.painted), Median(scale.whole), Median(gapsFrom));
   // Every action was undone, but the document counts as changed: nothing is saved.
   gui_test::OnNextModal([](QWidget* box) { gui_test::ClickButton(box, "Discard"); }, 2000);
   window->close();

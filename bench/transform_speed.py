@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Whole-process time of each page transform against `mutool clean -s`.
 
-    bench/transform_speed.py BUILD/bin [--pages N] [--runs R] [--pdf FILE ...]
+    bench/transform_speed.py BUILD/bin [--pages N] [--runs R] [--pdf FILE ...] [--only NAME ...]
 
 Generates the report document of leaforax_bench_content (BUILD/bin must hold
 it and leaforax; 1000 pages by default), then for every input runs each
 transform command over all its pages and `mutool clean -s` on the same file,
 R times each, one after the other in the same session, and prints the median
-wall times and their ratio (transform / mutool). `--pdf` adds real documents.
+wall times and their ratios to mutool and to a plain `qpdf in out` copy (the
+writer's floor). `--pdf` adds real documents; `--only` runs just the named
+transforms.
 """
 
 import argparse
@@ -55,6 +57,7 @@ def main():
     parser.add_argument("--pages", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--pdf", action="append", default=[])
+    parser.add_argument("--only", action="append", default=[])
     args = parser.parse_args()
 
     leaforax = os.path.join(args.bin, "leaforax")
@@ -73,15 +76,19 @@ def main():
                 print("  mutool failed: %s" % why)
                 continue
             print("  %-18s %7.2f s" % ("mutool clean -s", peer))
+            copy, why = median_time(["qpdf", pdf, out], args.runs)
+            if copy is not None:
+                print("  %-18s %7.2f s" % ("qpdf in out", copy))
             for name, settings in TRANSFORMS:
-                if "\n  %s  " % name not in known:
+                if "\n  %s  " % name not in known or (args.only and name not in args.only):
                     continue
                 seconds, why = median_time([leaforax, "run", name] + settings + [pdf, "-o", out, "--quiet"],
                                            args.runs)
                 if seconds is None:
                     print("  %-18s failed: %s" % (name, why))
                 else:
-                    print("  %-18s %7.2f s  %.2f x mutool" % (name, seconds, seconds / peer))
+                    versus_copy = "  %.2f x qpdf copy" % (seconds / copy) if copy else ""
+                    print("  %-18s %7.2f s  %.2f x mutool%s" % (name, seconds, seconds / peer, versus_copy))
 
 
 if __name__ == "__main__":

@@ -40,14 +40,41 @@ host::FixedMatrix ToFixed(const Matrix& m);
 // and a number's value; anything else is decoded when asked for.
 struct Operand {
   TokenKind kind = TokenKind::kNull;  // kArrayOpen: an array; kDictOpen: a dictionary
-  std::size_t begin = 0;
-  std::size_t length = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t length = 0;
   double number = 0;
+};
+
+// An operator's operands: held in place up to the six that most operators
+// take at most, so that reading an operator allocates no list for them.
+class OperandList {
+public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Operand& operator[](std::size_t i) const { return i < kInPlace ? inPlace_[i] : more_[i - kInPlace]; }
+  void push_back(const Operand& operand) {
+    if (size_ < kInPlace) {
+      inPlace_[size_] = operand;
+    } else {
+      more_.push_back(operand);
+    }
+    ++size_;
+  }
+  void clear() {
+    size_ = 0;
+    more_.clear();
+  }
+
+private:
+  static constexpr std::size_t kInPlace = 6;
+  std::array<Operand, kInPlace> inPlace_{};
+  std::vector<Operand> more_;
+  std::size_t size_ = 0;
 };
 
 // One operator with its operands, and the bytes it was written with.
 struct Op {
-  std::vector<Operand> operands;
+  OperandList operands;
   std::string op;
   std::string raw;
   // Operand `i` as a number; 0 when it is none or missing.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
@@ -73,6 +74,19 @@ QPDFObjectHandle Op::Object(std::size_t i) const {
   return i < operands.size() ? ToObject(operands[i].kind, Bytes(i)) : QPDFObjectHandle::newNull();
 }
 
+namespace {
+
+// An operand at `object` of content whose operator's bytes begin at `start`.
+Operand MakeOperand(const ContentObject& object, std::size_t start) {
+  if (object.end - start > std::numeric_limits<std::uint32_t>::max()) {
+    throw ContentDamage("an operator longer than 4 GiB");
+  }
+  return {object.kind, static_cast<std::uint32_t>(object.begin - start),
+          static_cast<std::uint32_t>(object.end - object.begin), object.number};
+}
+
+}  // namespace
+
 std::shared_ptr<Op> ReadOp(std::string raw) {
   auto op = std::make_shared<Op>();
   try {
@@ -84,7 +98,7 @@ std::shared_ptr<Op> ReadOp(std::string raw) {
       if (object.kind == TokenKind::kWord) {
         op->op = raw.substr(object.begin, object.end - object.begin);
       } else {
-        op->operands.push_back({object.kind, object.begin, object.end - object.begin, object.number});
+        op->operands.push_back(MakeOperand(object, 0));
       }
     }
   } catch (const ContentDamage&) {
@@ -168,13 +182,50 @@ QPDFObjectHandle Lookup(QPDFObjectHandle resources, const char* category, const 
   return dict.isDictionary() ? dict.getKey(op.Name(i)) : QPDFObjectHandle::newNull();
 }
 
-bool IsPathConstruction(const std::string& op) {
-  return op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "h" || op == "re";
+// An operator's name as a number, so that telling operators apart compares
+// numbers; names of more than four bytes (no operator has one) share 0.
+constexpr std::uint32_t OpCode(std::string_view name) {
+  if (name.empty() || name.size() > 4) {
+    return 0;
+  }
+  std::uint32_t code = 0;
+  for (const char c : name) {
+    code = code << 8 | static_cast<unsigned char>(c);
+  }
+  return code;
 }
 
-bool IsPaint(const std::string& op) {
-  return op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" || op == "B*" || op == "b" ||
-         op == "b*" || op == "n";
+bool IsPathConstruction(std::uint32_t op) {
+  switch (op) {
+    case OpCode("m"):
+    case OpCode("l"):
+    case OpCode("c"):
+    case OpCode("v"):
+    case OpCode("y"):
+    case OpCode("h"):
+    case OpCode("re"):
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsPaint(std::uint32_t op) {
+  switch (op) {
+    case OpCode("S"):
+    case OpCode("s"):
+    case OpCode("f"):
+    case OpCode("F"):
+    case OpCode("f*"):
+    case OpCode("B"):
+    case OpCode("B*"):
+    case OpCode("b"):
+    case OpCode("b*"):
+    case OpCode("n"):
+      return true;
+    default:
+      return false;
+  }
 }
 
 class Parser {
@@ -219,9 +270,8 @@ public:
     }
     auto op = std::make_shared<Op>();
     const std::size_t start = operands_.empty() ? object.begin : operandsStart_;
-    op->operands.reserve(operands_.size());
     for (const ContentObject& operand : operands_) {
-      op->operands.push_back({operand.kind, operand.begin - start, operand.end - operand.begin, operand.number});
+      op->operands.push_back(MakeOperand(operand, start));
     }
     operands_.clear();
     op->op = bytes;
@@ -286,13 +336,14 @@ private:
 
   void Dispatch(const OpRef& op) {
     const std::string& name = op->op;
+    const std::uint32_t code = OpCode(name);
     if (text_) {
-      if (name == "ET") {
+      if (code == OpCode("ET")) {
         EndText();
-      } else if (name == "Q" && stack_.empty()) {
+      } else if (code == OpCode("Q") && stack_.empty()) {
         // Nothing to restore: renderers ignore it, and written inside the
         // writer's own q/Q it would undo the text's state.
-      } else if (name != "BT") {
+      } else if (code != OpCode("BT")) {
         text_->ops.push_back(op);
         TextOperator(op);
       }
@@ -300,9 +351,9 @@ private:
     }
     if (unknown_) {
       unknown_->raw += "\n" + op->raw;
-      if (name == "BX") {
+      if (code == OpCode("BX")) {
         ++compat_;
-      } else if (name == "EX" && --compat_ == 0) {
+      } else if (code == OpCode("EX") && --compat_ == 0) {
         EndUnknown();
         return;
       }
@@ -311,44 +362,44 @@ private:
     }
     // Path construction, the most frequent, first: no state operator shares
     // a name with it.
-    if (IsPathConstruction(name)) {
+    if (IsPathConstruction(code)) {
       path_.push_back(op);
       return;
     }
     if (CommonState(op)) {
       return;
     }
-    if (name == "W" || name == "W*") {
+    if (code == OpCode("W") || code == OpCode("W*")) {
       pendingClip_ = name;
-    } else if (IsPaint(name)) {
+    } else if (IsPaint(code)) {
       FinishPath(name);
-    } else if (name == "BT") {
+    } else if (code == OpCode("BT")) {
       text_ = NewElement(host::kPDEText);
       text_->originalCtm = state_.ctm;
       tm_ = tlm_ = Matrix{};
       clipText_ = false;
-    } else if (name == "ET") {
+    } else if (code == OpCode("ET")) {
       // An ET without BT changes nothing.
-    } else if (name == "Do") {
+    } else if (code == OpCode("Do")) {
       XObject(op);
-    } else if (name == "sh") {
+    } else if (code == OpCode("sh")) {
       auto element = NewElement(host::kPDEShading);
       element->resourceName = op->operands.empty() ? std::string() : op->Object(0).unparse();
       element->object = Lookup(root_.resources, "/Shading", *op, 0);
       element->raw = op->raw;
       Add(std::move(element));
-    } else if ((name == "BMC" || name == "BDC") && (lists_.size() > kMaxNesting || flattened_ > 0)) {
+    } else if ((code == OpCode("BMC") || code == OpCode("BDC")) && (lists_.size() > kMaxNesting || flattened_ > 0)) {
       // Nesting this deep is kept as found rather than followed, so that
       // nothing recurses without bound.
       ++flattened_;
       Verbatim(op);
-    } else if (name == "EMC" && flattened_ > 0) {
+    } else if (code == OpCode("EMC") && flattened_ > 0) {
       --flattened_;
       Verbatim(op);
-    } else if (name == "BMC" || name == "BDC" || name == "MP" || name == "DP") {
+    } else if (code == OpCode("BMC") || code == OpCode("BDC") || code == OpCode("MP") || code == OpCode("DP")) {
       auto element = NewElement(host::kPDEContainer);
       element->open = op;
-      element->point = name == "MP" || name == "DP";
+      element->point = code == OpCode("MP") || code == OpCode("DP");
       element->tag = op->IsName(0) ? op->Name(0).substr(1) : "";
       if (op->operands.size() > 1) {
         element->inlineProperties = op->operands[1].kind == TokenKind::kDictOpen;
@@ -364,11 +415,11 @@ private:
       if (!point) {
         lists_.push_back(children);
       }
-    } else if (name == "EMC") {
+    } else if (code == OpCode("EMC")) {
       if (lists_.size() > 1) {
         lists_.pop_back();
       }
-    } else if (name == "BX") {
+    } else if (code == OpCode("BX")) {
       unknown_ = NewElement(host::kPDEUnknown);
       unknown_->raw = op->raw;
       compat_ = 1;
@@ -476,93 +527,93 @@ private:
   // Operators allowed both inside and outside text objects. True when handled.
   bool CommonState(const OpRef& ref) {
     const Op& op = *ref;
-    const std::string& n = op.op;
+    const std::uint32_t n = OpCode(op.op);
     auto set = [&](Slot slot) {
       state_.slots.Set(slot, ref);
       return true;
     };
-    if (n == "q") {
+    if (n == OpCode("q")) {
       stack_.push_back(state_);
       return true;
     }
-    if (n == "Q") {
+    if (n == OpCode("Q")) {
       if (!stack_.empty()) {
         state_ = std::move(stack_.back());
         stack_.pop_back();
       }
       return true;
     }
-    if (n == "cm") {
+    if (n == OpCode("cm")) {
       state_.ctm = Mul(MatrixOf(op), state_.ctm);
       return true;
     }
-    if (n == "w")
+    if (n == OpCode("w"))
       return set(kLineWidth);
-    if (n == "J")
+    if (n == OpCode("J"))
       return set(kLineCap);
-    if (n == "j")
+    if (n == OpCode("j"))
       return set(kLineJoin);
-    if (n == "M")
+    if (n == OpCode("M"))
       return set(kMiterLimit);
-    if (n == "d")
+    if (n == OpCode("d"))
       return set(kDash);
-    if (n == "ri")
+    if (n == OpCode("ri"))
       return set(kIntent);
-    if (n == "i")
+    if (n == OpCode("i"))
       return set(kFlatness);
-    if (n == "cs") {
+    if (n == OpCode("cs")) {
       state_.slots.Set(kFillColour, nullptr);
       return set(kFillSpace);
     }
-    if (n == "CS") {
+    if (n == OpCode("CS")) {
       state_.slots.Set(kStrokeColour, nullptr);
       return set(kStrokeSpace);
     }
-    if (n == "g" || n == "rg" || n == "k") {
+    if (n == OpCode("g") || n == OpCode("rg") || n == OpCode("k")) {
       state_.slots.Set(kFillSpace, nullptr);
       return set(kFillColour);
     }
-    if (n == "G" || n == "RG" || n == "K") {
+    if (n == OpCode("G") || n == OpCode("RG") || n == OpCode("K")) {
       state_.slots.Set(kStrokeSpace, nullptr);
       return set(kStrokeColour);
     }
-    if (n == "sc" || n == "scn")
+    if (n == OpCode("sc") || n == OpCode("scn"))
       return set(kFillColour);
-    if (n == "SC" || n == "SCN")
+    if (n == OpCode("SC") || n == OpCode("SCN"))
       return set(kStrokeColour);
-    if (n == "Tc") {
+    if (n == OpCode("Tc")) {
       state_.charSpace = op.Num(0);
       return set(kCharSpace);
     }
-    if (n == "Tw") {
+    if (n == OpCode("Tw")) {
       state_.wordSpace = op.Num(0);
       return set(kWordSpace);
     }
-    if (n == "Tz") {
+    if (n == OpCode("Tz")) {
       state_.horizScale = op.Num(0) / 100;
       return set(kHorizScale);
     }
-    if (n == "TL") {
+    if (n == OpCode("TL")) {
       state_.leading = op.Num(0);
       return set(kLeading);
     }
-    if (n == "Ts") {
+    if (n == OpCode("Ts")) {
       state_.rise = op.Num(0);
       return set(kRise);
     }
-    if (n == "Tr") {
+    if (n == OpCode("Tr")) {
       // Modes past 0..7 are invalid; clamped so that any operand converts.
       const double mode = op.Num(0);
       state_.render = mode >= 8 ? 8 : mode > -1 ? static_cast<int>(mode) : -1;
       return set(kRender);
     }
-    if (n == "Tf") {
+    if (n == OpCode("Tf")) {
       state_.fontSize = op.Num(1);
       state_.font = Lookup(root_.resources, "/Font", op, 0);
       state_.fontResource = op.IsName(0) ? op.Name(0).substr(1) : "";
       return set(kFont);
     }
-    if (n == "gs") {
+    if (n == OpCode("gs")) {
       ExtGState(ref);
       return true;
     }
@@ -614,25 +665,25 @@ private:
 
   void TextOperator(const OpRef& ref) {
     const Op& op = *ref;
-    const std::string& n = op.op;
+    const std::uint32_t n = OpCode(op.op);
     // Positioning and showing text first, the most frequent: no state
     // operator shares a name with them.
-    if (n == "Td") {
+    if (n == OpCode("Td")) {
       tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
-    } else if (n == "TD") {
+    } else if (n == OpCode("TD")) {
       state_.leading = -op.Num(1);
       state_.slots.Set(kLeading, Synthesized(state_.leading, "TL"));
       tlm_ = tm_ = Mul(Translate(op.Num(0), op.Num(1)), tlm_);
-    } else if (n == "Tm") {
+    } else if (n == OpCode("Tm")) {
       tlm_ = tm_ = MatrixOf(op);
-    } else if (n == "T*") {
+    } else if (n == OpCode("T*")) {
       NextLine();
-    } else if (n == "Tj" || n == "TJ") {
+    } else if (n == OpCode("Tj") || n == OpCode("TJ")) {
       Show(ref);
-    } else if (n == "'") {
+    } else if (n == OpCode("'")) {
       NextLine();
       Show(ref);
-    } else if (n == "\"") {
+    } else if (n == OpCode("\"")) {
       state_.wordSpace = op.Num(0);
       state_.charSpace = op.Num(1);
       state_.slots.Set(kWordSpace, Synthesized(state_.wordSpace, "Tw"));

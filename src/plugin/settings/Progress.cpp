@@ -3,6 +3,8 @@
 #include "host/HostError.h"
 #include "shell/HostBinding.h"
 
+#include <chrono>
+
 void ProgressBegin(const host::ProgressMonitor* monitor, void* clientData) {
   if (monitor != nullptr && monitor->beginOperation != nullptr) {
     monitor->beginOperation(clientData);
@@ -37,7 +39,14 @@ namespace {
 
 constexpr int kMessagesPerStep = 11;
 
+// A window that paints less often than this looks stuck.
+constexpr auto kLongestPaintGap = std::chrono::milliseconds(40);
+
+// Steps and keep-alive calls come from the user-interface thread only.
+std::chrono::steady_clock::time_point lastDispatch;
+
 void Dispatch(host::AVMessageKind kind) {
+  lastDispatch = std::chrono::steady_clock::now();
   host::Guarded([kind] { return plugin::AcroView().DispatchPendingMessages(kind, kMessagesPerStep); }, 0);
 }
 
@@ -58,6 +67,12 @@ void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* cl
   }
   ProgressSetValue(monitor, value, clientData);
   Dispatch(host::kAVPaintMessages);
+}
+
+void ProgressKeepPainting(const host::ProgressMonitor* monitor) {
+  if (monitor != nullptr && std::chrono::steady_clock::now() - lastDispatch >= kLongestPaintGap) {
+    Dispatch(host::kAVPaintMessages);
+  }
 }
 
 bool PumpWindowMessages(host::AVDoc window) {

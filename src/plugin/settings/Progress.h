@@ -18,6 +18,10 @@ void ProgressSetValue(const host::ProgressMonitor* monitor, int value, void* cli
 // the full step, at most 11 mouse messages, so that windows keep painting.
 void ProgressStep(const host::ProgressMonitor* monitor, int value, void* clientData);
 void ProgressStepLight(const host::ProgressMonitor* monitor, int value, void* clientData);
+// Between the steps of a loop whose items can be slow: the pending paint
+// messages when the last dispatch is some tens of milliseconds old, so that
+// windows keep painting however far apart the steps are.
+void ProgressKeepPainting(const host::ProgressMonitor* monitor);
 // Lets up to 1000 pending messages of `window` (every window: nullptr) through;
 // true when some are left.
 bool PumpWindowMessages(host::AVDoc window);

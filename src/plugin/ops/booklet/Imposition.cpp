@@ -195,6 +195,7 @@ bool ImposeBooklet(BookletSettings& s, CAcrobatDoc& source, CAcrobatDoc& destina
         const int total = outputs + 1;
         const ProgressOperation progress(monitor, clientData, std::max(total, 1), "Processing pages...");
         for (int t = 0; t < outputs; ++t) {
+          ProgressKeepPainting(monitor);
           if (t % 2 == 0) {
             ProgressStep(monitor, t + 1, clientData);
             char text[96];

@@ -72,6 +72,7 @@ bool DividePageRange(DivideSettings& settings, CAcrobatDoc& doc) {
       [&] {
         int added = 0;
         for (int j = first, k = 1; j <= last; ++j, ++k) {
+          ProgressKeepPainting(monitor);
           if (j % 10 == 0) {
             ProgressSetText(monitor,
                             "Processing pages: " + std::to_string(k) + " out of " + std::to_string(total) + " pages ",

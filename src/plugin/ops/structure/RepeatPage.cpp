@@ -175,6 +175,7 @@ bool Repeat(OperationSettings& settings, CAcrobatDoc& doc, CAcrobatDoc& created,
   return host::Guarded(
       [&] {
         for (int k = 1; k <= count; ++k) {
+          ProgressKeepPainting(monitor);
           if ((k - 1) % 10 == 0) {
             ProgressStep(monitor, k, clientData);
             ProgressSetText(monitor, GeneratingText(k, count), clientData);

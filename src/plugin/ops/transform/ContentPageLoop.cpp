@@ -32,6 +32,7 @@ bool ChangeSelectedPages(OperationSettings& settings, CAcrobatDoc& doc, const st
   return host::Guarded(
       [&] {
         for (int i = first; i <= last; ++i) {
+          ProgressKeepPainting(monitor);
           if (i % 10 == 0) {
             ProgressSetText(
                 monitor,
