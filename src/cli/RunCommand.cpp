@@ -186,7 +186,11 @@ void PrintOperations(std::ostream& out) {
   out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
   for (const CommandDeclaration& operation : CommandDeclarations()) {
     const std::vector<SettingKeyInfo> keys = operation.record != nullptr ? operation.record->listKeys() : settingKeys;
-    out << "\n  " << operation.runName << "  (" << operation.batchName << ")\n";
+    out << "\n  " << operation.runName;
+    if (operation.InBatchCatalogue()) {
+      out << "  (" << operation.batchName << ")";
+    }
+    out << "\n";
     out << "    " << operation.genericTitle << ": " << operation.summary << "\n";
     for (const std::string& key : operation.keys) {
       const auto info = std::find_if(keys.begin(), keys.end(), [&](const SettingKeyInfo& k) { return k.key == key; });
@@ -311,6 +315,12 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     if (operation == nullptr) {
       planned.emplace_back(nullptr, OperationSettings());
       continue;
+    }
+    if (!operation->InBatchCatalogue()) {
+      err << "leaforax: " << options.sequenceFile << ": step " << i + 1 << " (" << operation->runName
+          << "): not a batch command, since its result may be a new document; run it with 'leaforax run "
+          << operation->runName << "'\n";
+      return 2;
     }
     // Steps may name operations by their short names too.
     step.command = operation->batchName;

@@ -63,6 +63,7 @@ void BatchHost::RegisterCommandHandler(host::ASAtom name, CommandHandlerRecord* 
     throw host::HostError(host::kErrBadParameter, "a command handler is already registered as " + command);
   }
   handlers_.emplace(command, Handler{handler, false});
+  registered_.push_back(command);
 }
 
 void BatchHost::UnregisterCommandHandler(host::ASAtom name) {
@@ -71,6 +72,7 @@ void BatchHost::UnregisterCommandHandler(host::ASAtom name) {
     return;
   }
   CommandHandlerRecord* record = found->second.record;
+  std::erase(registered_, found->first);
   handlers_.erase(found);
   if (const auto unregister = record->Slot(host::kSlotUnregister)) {
     CallbackCast<host::UnregisterProc>(unregister)(record);
@@ -149,11 +151,7 @@ bool BatchHost::IsRegistered(std::string_view command) const {
 }
 
 std::vector<std::string> BatchHost::Commands() const {
-  std::vector<std::string> names;
-  for (const auto& [name, handler] : handlers_) {
-    names.push_back(name);
-  }
-  return names;
+  return registered_;
 }
 
 std::unique_ptr<BatchStep> BatchHost::CreateStep(std::string_view command) {
@@ -235,7 +233,9 @@ std::vector<StepOutcome> BatchHost::RunSequence(const BatchSequence& sequence, h
     step->SetUIPolicy(options.uiPolicy);
     step->SetProgressSink(options.progress);
     step->SetReportProc(&RecordReport, &outcome);
-    outcome.status = planned.params ? SetStepParams(step.get(), *planned.params) : host::kCommandReady;
+    // A step given no parameters runs with its command's defaults, as a step
+    // newly added in an editor does; set-parameters merges them in.
+    outcome.status = SetStepParams(step.get(), planned.params.value_or(host::ParamDict()));
     if (outcome.status == host::kCommandReady) {
       outcome.status = Work(*step);
       outcome.succeeded = step->Result();

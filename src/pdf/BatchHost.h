@@ -114,6 +114,8 @@ public:
   host::AVCursor GetStdCursor(int number) override { return number; }
 
   bool IsRegistered(std::string_view command) const;
+  // The registered commands in the order they were registered, which is the
+  // order a sequence editor offers them in.
   std::vector<std::string> Commands() const;
 
   // A new step of a registered command; its handler builds its default
@@ -150,6 +152,7 @@ private:
 
   AtomTable& atoms_;
   std::map<std::string, Handler, std::less<>> handlers_;
+  std::vector<std::string> registered_;
   std::vector<std::unique_ptr<BatchStep>> globalCommands_;
   std::vector<BatchStep*> registeredGlobals_;
   host::AVCursor cursor_ = 0;

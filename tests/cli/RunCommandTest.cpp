@@ -364,6 +364,11 @@ TEST_F(RunCommand, SequenceEqualsItsCommandsOneAfterTheOther) {
   std::ofstream(sequenceFile) << R"({"steps": [{"command": "KRVO_Nothing"}]})";
   EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 2);
   EXPECT_NE(err_.str().find("KRVO_Nothing"), std::string::npos) << err_.str();
+
+  // Its result may be a new document, which a step cannot place.
+  std::ofstream(sequenceFile) << R"({"steps": [{"command": "repeat-content"}]})";
+  EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 2);
+  EXPECT_NE(err_.str().find("run it with 'leaforax run repeat-content'"), std::string::npos) << err_.str();
 }
 
 TEST_F(RunCommand, SettingsAndSequenceFilesThatAreNotSmallRegularFilesAreRefusedNamingThemOnce) {

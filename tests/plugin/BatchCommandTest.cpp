@@ -416,9 +416,12 @@ TEST_F(BatchFramework, ASequenceRunsEachStepAndStopsAtTheFirstFailure) {
   EXPECT_EQ(outcomes[2].succeeded, false);
   EXPECT_FALSE(outcomes[2].Succeeded());
 
-  // The first step never had parameters; the second had its own over the defaults.
+  // The first step, given no parameters, ran with the command's defaults (a
+  // command whose record reads missing keys otherwise than its defaults would
+  // do something else); the second had its own over the defaults.
   ASSERT_EQ(command_.runs.size(), 3u);
-  EXPECT_TRUE(command_.runs[0].params.Empty());
+  ASSERT_NE(command_.DefaultParams(), nullptr);
+  EXPECT_EQ(command_.runs[0].params, *command_.DefaultParams());
   EXPECT_EQ(command_.runs[1].params.GetInt("Copies"), 2);
   EXPECT_EQ(command_.runs[1].params.GetInt("PageSelection"), 0);
 }

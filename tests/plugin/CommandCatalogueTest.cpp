@@ -279,7 +279,7 @@ TEST_F(CommandCatalogue, DialogCommandsWithoutAScreenStopWithoutChange) {
 }
 
 // The command line, the menu and the batch catalogue all read the one table of
-// declared commands: each is registered with the host, found by either name,
+// declared commands: each batch command is registered with the host, each is found by either name,
 // and reads only keys the settings record has.
 TEST_F(CommandCatalogue, EveryDeclaredCommandIsRegisteredAndReadsKnownKeys) {
   Load();
@@ -290,7 +290,7 @@ TEST_F(CommandCatalogue, EveryDeclaredCommandIsRegisteredAndReadsKnownKeys) {
   std::set<std::string> runNames;
   for (const CommandDeclaration& declaration : CommandDeclarations()) {
     SCOPED_TRACE(declaration.runName);
-    EXPECT_TRUE(host_->Batch().IsRegistered(declaration.batchName));
+    EXPECT_EQ(host_->Batch().IsRegistered(declaration.batchName), declaration.InBatchCatalogue());
     EXPECT_TRUE(runNames.insert(declaration.runName).second);
     EXPECT_EQ(FindCommandDeclaration(declaration.runName), &declaration);
     EXPECT_EQ(FindCommandDeclaration(declaration.batchName), &declaration);

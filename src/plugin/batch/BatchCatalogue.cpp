@@ -88,7 +88,9 @@ std::deque<CSettingsBatchCommand>& Commands() {
   static std::deque<CSettingsBatchCommand> commands;
   if (commands.empty()) {
     for (const CommandDeclaration& declaration : CommandDeclarations()) {
-      commands.emplace_back(declaration);
+      if (declaration.InBatchCatalogue()) {
+        commands.emplace_back(declaration);
+      }
     }
   }
   return commands;
@@ -97,12 +99,15 @@ std::deque<CSettingsBatchCommand>& Commands() {
 }  // namespace
 
 bool RegisterBatchCatalogue() {
-  const std::vector<CommandDeclaration>& declarations = CommandDeclarations();
   std::deque<CSettingsBatchCommand>& commands = Commands();
   bool all = true;
-  for (std::size_t i = 0; i < declarations.size(); ++i) {
-    const CommandDeclaration& declaration = declarations[i];
-    all = RegisterBatchCommand(commands[i], declaration.batchName, declaration.title, declaration.genericTitle) && all;
+  std::size_t next = 0;
+  for (const CommandDeclaration& declaration : CommandDeclarations()) {
+    if (declaration.InBatchCatalogue()) {
+      all =
+          RegisterBatchCommand(commands[next++], declaration.batchName, declaration.title, declaration.genericTitle) &&
+          all;
+    }
   }
   return all;
 }

@@ -77,9 +77,13 @@ struct CommandDeclaration {
   const SettingsRecordForm* record = nullptr;
   // Set for a command the command line runs directly.
   const DirectRun* directRun = nullptr;
+
+  // A batch step cannot say where a new document goes, so a command that may
+  // make one is offered to the menu and the command line only.
+  bool InBatchCatalogue() const { return directRun == nullptr; }
 };
 
-// In the order of the batch catalogue.
+// In the order of the batch catalogue, followed by the commands that are not in it.
 const std::vector<CommandDeclaration>& CommandDeclarations();
 // By short name or by registered batch name; nullptr when there is none.
 const CommandDeclaration* FindCommandDeclaration(std::string_view name);
