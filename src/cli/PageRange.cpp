@@ -26,8 +26,10 @@ std::string NotARange(std::string_view text) {
 
 // `N`, `z` or `rN`; false when `text` is none of them.
 bool ParseEnd(std::string_view text, RangeEnd& end) {
+  end.text = text;
   if (text == "z") {
-    end = {1, true};
+    end.number = 1;
+    end.fromEnd = true;
     return true;
   }
   end.fromEnd = text.starts_with('r');
@@ -51,10 +53,7 @@ long long PageNumber(const RangeEnd& end, int pageCount) {
 }
 
 std::string EndText(const RangeEnd& end) {
-  if (!end.fromEnd) {
-    return "page " + std::to_string(end.number);
-  }
-  return end.number == 1 ? std::string("z") : "r" + std::to_string(end.number);
+  return end.fromEnd ? end.text : "page " + end.text;
 }
 
 std::string PageCountText(int pageCount) {

@@ -22,6 +22,7 @@ namespace cli {
 struct RangeEnd {
   long long number = 1;
   bool fromEnd = false;
+  std::string text;  // as written
 };
 
 // Which pages of the range count, by their place in it: as qpdf has it, `:odd`
