@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,9 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& file) {
+// The file as written, but for the second half of its /ID, which qpdf makes
+// from the time of writing.
+std::string BytesButTheId(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return std::regex_replace(bytes, std::regex("/ID \\[<[0-9a-f]*><[0-9a-f]*>\\]"), "/ID []");
 }
 
 class PagesCli : public ::testing::Test {
@@ -99,7 +103,9 @@ TEST_F(PagesCli, RunWritesWhatTheZeroBasedKeysWrite) {
     std::vector<std::string> withKeys = c.settings;
     withKeys.insert(withKeys.end(), c.keys.begin(), c.keys.end());
     ASSERT_EQ(Run(c.operation, withKeys, keyed, std::nullopt), 0) << err_.str();
-    EXPECT_EQ(Bytes(ranged), Bytes(keyed));
+    const std::string written = BytesButTheId(ranged);
+    EXPECT_NE(written.find("/ID []"), std::string::npos);
+    EXPECT_EQ(written, BytesButTheId(keyed));
     if (!c.order.empty()) {
       EXPECT_EQ(testing_support::NumberedPageOrder(ranged), c.order);
     }
