@@ -4,6 +4,7 @@
 #include "cli/DocumentChecks.h"
 #include "cli/InputDocument.h"
 #include "cli/OneLineJson.h"
+#include "cli/PageRange.h"
 #include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
 #include "ops/analysis/BlankPages.h"
@@ -36,8 +37,17 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
   }
   // The settings the deletion reads, as `run delete-blank-pages` takes them.
   const CommandDeclaration& deletion = *FindCommandDeclaration("delete-blank-pages");
+  PageRange range;
+  if (options.pages) {
+    if (const auto problem = ParsePageRange(*options.pages, range)) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
+  RunOptions run;
+  run.pages = options.pages;
   OperationSettings settings;
-  if (const int refused = SettingsFromArguments(deletion, RunOptions{}, assignments, settings, err)) {
+  if (const int refused = SettingsFromArguments(deletion, run, assignments, settings, err)) {
     return refused;
   }
   const host::PDDoc handle = OpenInput(host, inputs[0], options.passwordFile, err);
@@ -46,6 +56,15 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
   }
   const OpenDocument open{host, handle};
   const int pageCount = host.PDModel().GetNumPages(handle);
+  if (options.pages) {
+    const auto problem = SetPageRange(
+        deletion, range, pageCount,
+        [&settings](std::string_view key, std::string_view value) { return SetSettingFromText(settings, key, value); });
+    if (problem) {
+      err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+      return 2;
+    }
+  }
   if (const auto problem = SelectionProblem(settings, pageCount)) {
     err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
     return 2;

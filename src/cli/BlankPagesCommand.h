@@ -13,6 +13,7 @@ namespace cli {
 
 struct BlankPagesOptions {
   std::vector<std::string> arguments;  // KEY=VALUE settings and the input file
+  std::optional<std::string> pages;    // --pages RANGE, which sets the selection keys
   std::optional<std::string> passwordFile;
   bool json = false;
   bool quiet = false;

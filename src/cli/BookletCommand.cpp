@@ -2,9 +2,11 @@
 
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
+#include "cli/PageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/Rects.h"
 #include "ops/booklet/Imposition.h"
+#include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
 #include "settings/BookletSettings.h"
 
@@ -100,6 +102,13 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
     err << "leaforax: booklet needs exactly one input file, got " << inputs.size() << "\n";
     return 2;
   }
+  PageRange range;
+  if (options.pages) {
+    if (const auto problem = ParsePageRange(*options.pages, range)) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
   BookletSettings settings;
   if (const int refused = ReadSettings(options, assignments, settings, err)) {
     return refused;
@@ -115,6 +124,16 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
   const OpenDocument open{host, doc};
   if (const int refused = CheckDocument(host, doc, {}, inputs[0], options.quiet, err)) {
     return refused;
+  }
+  if (options.pages) {
+    // The engine lays out a whole document: the input, held in memory, keeps
+    // only the pages of the range, and everything below sees just those.
+    PageChoice choice;
+    if (const auto problem = ResolvePageRange(range, host.PDModel().GetNumPages(doc), choice)) {
+      err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+      return 2;
+    }
+    host.DocumentOf(doc)->KeepPages(ChosenPages(choice));
   }
   CAcrobatDoc source(doc, true);
   if (IsRectEmpty(settings.OutputSheetSize)) {

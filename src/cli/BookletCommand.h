@@ -15,6 +15,7 @@ struct BookletOptions {
   std::vector<std::string> arguments;  // KEY=VALUE settings and the input file
   std::string output;
   std::optional<std::string> settingsFile;  // a "*.booklet" file
+  std::optional<std::string> pages;         // --pages RANGE: lay out only those pages
   std::optional<std::string> passwordFile;
   bool quiet = false;
   bool progress = false;

@@ -4,6 +4,7 @@
 #include "cli/InputDocument.h"
 #include "cli/OneLineJson.h"
 #include "cli/OutputTarget.h"
+#include "cli/PageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "pdf/HeadlessHost.h"
 
@@ -65,11 +66,25 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
       return 2;
     }
   }
+  PageRange range;
+  if (options.pages) {
+    if (const auto problem = ParsePageRange(*options.pages, range)) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
   const host::PDDoc handle = OpenInput(host, options.input, options.passwordFile, err);
   if (handle == nullptr) {
     return 2;
   }
   const OpenDocument open{host, handle};
+  PageChoice choice{0, host.PDModel().GetNumPages(handle) - 1, 0};
+  if (options.pages) {
+    if (const auto problem = ResolvePageRange(range, host.PDModel().GetNumPages(handle), choice)) {
+      err << "leaforax: " << options.input << ": " << *problem << "\n";
+      return 2;
+    }
+  }
   if (options.deleteIdentical) {
     if (const int refused = CheckDocument(host, handle, {}, options.input, options.quiet, err)) {
       return refused;
@@ -84,7 +99,7 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
   {
     HostProgressBar progress(host, options.quiet, options.progress);
     OperationSettings settings;
-    FindDuplicatePages(settings, doc, kMaxDifference, list);
+    FindDuplicatePages(settings, doc, kMaxDifference, ChosenPages(choice), list);
     progress.End();
   }
   // A document written to standard output leaves the list to stderr.

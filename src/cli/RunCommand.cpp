@@ -5,6 +5,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
+#include "cli/PageRange.h"
 #include "cli/ProgressBar.h"
 #include "docmodel/AcrobatDoc.h"
 #include "host/HostError.h"
@@ -36,6 +37,29 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
   return out;
 }
 
+// A settings file that gives a key of the operation's that --pages sets; the
+// message, or nothing.
+std::optional<std::string> PagesFileConflict(const CommandDeclaration& operation, const RunOptions& options,
+                                             const host::ParamDict& dict) {
+  if (options.pages) {
+    for (const std::string& key : operation.keys) {
+      if (!dict.Has(key)) {
+        continue;
+      }
+      if (auto problem = PagesKeyConflict(key, key + " in " + *options.settingsFile)) {
+        return problem;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A KEY=VALUE that gives a key --pages sets; the message, or nothing.
+std::optional<std::string> PagesAssignmentConflict(const RunOptions& options, std::string_view key,
+                                                   const std::string& assignment) {
+  return options.pages ? PagesKeyConflict(key, assignment) : std::nullopt;
+}
+
 }  // namespace
 
 // The OperationSettings an operation runs with: a settings file's, then each
@@ -47,6 +71,10 @@ int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions&
       const host::ParamDict dict = host::ReadParamDictFile(*options.settingsFile);
       if (const auto problem = SettingsDictProblem(dict)) {
         err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
+        return 2;
+      }
+      if (const auto problem = PagesFileConflict(operation, options, dict)) {
+        err << "leaforax: " << *problem << "\n";
         return 2;
       }
       settings.ReadFromDict(&dict);
@@ -70,6 +98,10 @@ int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions&
     }
     if (!given.insert(key).second) {
       err << "leaforax: " << key << " is given twice; give each setting once\n";
+      return 2;
+    }
+    if (const auto problem = PagesAssignmentConflict(options, key, assignment)) {
+      err << "leaforax: " << *problem << "\n";
       return 2;
     }
     if (const auto problem = SetSettingFromText(settings, key, assignment.substr(equals + 1))) {
@@ -114,6 +146,10 @@ int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& o
         err << "leaforax: " << *options.settingsFile << ": " << *problem << "\n";
         return 2;
       }
+      if (const auto conflict = PagesFileConflict(operation, options, given)) {
+        err << "leaforax: " << *conflict << "\n";
+        return 2;
+      }
       params.Merge(given, host::ParamDict::kMergeReplace);
     } catch (const host::HostError& e) {
       err << "leaforax: " << e.Message() << "\n";
@@ -134,6 +170,10 @@ int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& o
     }
     if (!given.insert(key).second) {
       err << "leaforax: " << key << " is given twice; give each setting once\n";
+      return 2;
+    }
+    if (const auto problem = PagesAssignmentConflict(options, key, assignment)) {
+      err << "leaforax: " << *problem << "\n";
       return 2;
     }
     if (const auto problem = form.setFromText(params, key, assignment.substr(equals + 1))) {
@@ -226,6 +266,17 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     err << "leaforax: " << operation->runName << " needs exactly one input file, got " << inputs.size() << "\n";
     return 2;
   }
+  PageRange pages;
+  if (options.pages) {
+    std::optional<std::string> problem = PagesOperationProblem(*operation);
+    if (!problem) {
+      problem = ParsePageRange(*options.pages, pages);
+    }
+    if (problem) {
+      err << "leaforax: " << *problem << "\n";
+      return 2;
+    }
+  }
 
   OperationSettings settings;
   host::ParamDict params;
@@ -245,6 +296,16 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   }
   const OpenDocument open{host, doc};
   const int pageCount = host.PDModel().GetNumPages(doc);
+  if (options.pages) {
+    const auto problem = SetPageRange(*operation, pages, pageCount, [&](std::string_view key, std::string_view value) {
+      return operation->record != nullptr ? operation->record->setFromText(params, key, value)
+                                          : SetSettingFromText(settings, key, value);
+    });
+    if (problem) {
+      err << "leaforax: " << inputs[0] << ": " << *problem << "\n";
+      return 2;
+    }
+  }
   if (const auto problem = operation->record != nullptr ? operation->record->selectionProblem(params, pageCount)
                                                         : SelectionProblem(settings, pageCount)) {
     err << "leaforax: " << inputs[0] << ": " << *problem << "\n";

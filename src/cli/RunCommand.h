@@ -20,6 +20,7 @@ struct RunOptions {
   std::vector<std::string> arguments;  // KEY=VALUE settings and the input file
   std::string output;
   std::optional<std::string> settingsFile;  // a settings dictionary (JSON)
+  std::optional<std::string> pages;         // --pages RANGE, which sets the selection keys
   std::optional<std::string> passwordFile;
   bool quiet = false;
   bool progress = false;  // draw the bar even when stderr is not a terminal
@@ -40,7 +41,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
 int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOptions& options, std::ostream& err);
 // An operation's settings: a new record, what the settings file (if any)
 // holds, then each KEY=VALUE, which must be a key the operation reads. Returns
-// the exit status that refuses them (2, after saying why), or 0.
+// the exit status that refuses them (2, after saying why), or 0. With --pages,
+// the keys it sets are refused in both.
 int SettingsFromArguments(const CommandDeclaration& operation, const RunOptions& options,
                           const std::vector<std::string>& assignments, OperationSettings& settings, std::ostream& err);
 // The operations, what they do and the settings each reads.

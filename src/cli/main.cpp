@@ -22,11 +22,17 @@
 
 namespace {
 
+// How --pages is written, for each command's help.
+constexpr const char* kPagesSyntax =
+    "one range as qpdf writes it, one-based: 2-4, z (the last page), r2 (the one before it), 3-z, 1-z:odd "
+    "(the range's 1st, 3rd ... page), 2-9:even";
+
 constexpr const char* kFooter =
     "Exit status: 0 done, 1 the operation failed (nothing written), 2 bad usage or input.\n"
     "Examples:\n"
     "  leaforax run scale-content ScaleX=0.5 Alignment=1 in.pdf -o out.pdf\n"
     "  leaforax run reverse-pages PageSelection=2 StartPage=0 LastPage=9 in.pdf -o out.pdf\n"
+    "  leaforax run scale-content ScaleX=0.5 --pages 2-z:odd in.pdf -o out.pdf\n"
     "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/";
 
 }  // namespace
@@ -56,6 +62,12 @@ int main(int argc, char** argv) {
   runCommand->add_option("-o,--output", run.output, "Where to write the result (never the input; '-': standard output)")
       ->required();
   runCommand->add_option("--settings", run.settingsFile, "Start from the settings in this JSON file");
+  runCommand
+      ->add_option("--pages", run.pages,
+                   std::string("Work on these pages, in place of PageSelection, StartPage, LastPage (EndPage) and "
+                               "PageSubset: ") +
+                       kPagesSyntax)
+      ->type_name("RANGE");
   runCommand->add_option("--password-file", run.passwordFile,
                          "Read the document's password from the first line of this file ('-': standard input)");
   runCommand->add_flag("-q,--quiet", run.quiet, "Print nothing but errors");
@@ -81,6 +93,9 @@ int main(int argc, char** argv) {
       ->add_option("-o,--output", booklet.output, "Where to write the booklet (never the input; '-': standard output)")
       ->required();
   bookletCommand->add_option("--settings", booklet.settingsFile, "Start from the settings of this .booklet file");
+  bookletCommand
+      ->add_option("--pages", booklet.pages, std::string("Lay out only these pages, in their order: ") + kPagesSyntax)
+      ->type_name("RANGE");
   bookletCommand->add_option("--password-file", booklet.passwordFile,
                              "Read the document's password from the first line of this file ('-': standard input)");
   bookletCommand->add_flag("-q,--quiet", booklet.quiet, "Print nothing but errors");
@@ -97,6 +112,12 @@ int main(int argc, char** argv) {
   duplicatesCommand->add_option("-o,--output", duplicates.output,
                                 "Where to write the document without those pages (never the input; '-': standard "
                                 "output)");
+  duplicatesCommand
+      ->add_option("--pages", duplicates.pages,
+                   std::string("Compare only these pages with each other (still reported by their numbers in the "
+                               "document): ") +
+                       kPagesSyntax)
+      ->type_name("RANGE");
   duplicatesCommand->add_option("--password-file", duplicates.passwordFile,
                                 "Read the document's password from the first line of this file ('-': standard input)");
   duplicatesCommand->add_flag("-q,--quiet", duplicates.quiet, "Print nothing but errors");
@@ -111,6 +132,12 @@ int main(int argc, char** argv) {
                    "The input PDF and KEY=VALUE settings (BlankPageThreshold, PageSelection, StartPage, LastPage, "
                    "PageSubset)")
       ->required();
+  blankPagesCommand
+      ->add_option("--pages", blankPages.pages,
+                   std::string("Look only at these pages, in place of PageSelection, StartPage, LastPage and "
+                               "PageSubset: ") +
+                       kPagesSyntax)
+      ->type_name("RANGE");
   blankPagesCommand->add_flag("--json", blankPages.json, "Print JSON instead of one page number a line");
   blankPagesCommand->add_option("--password-file", blankPages.passwordFile,
                                 "Read the document's password from the first line of this file ('-': standard input)");

@@ -314,17 +314,50 @@ void Document::DeletePages(int first, int last) {
   const auto begin = order_.begin() + first;
   const auto end = order_.begin() + last + 1;
   for (auto it = begin; it != end; ++it) {
-    Page* page = *it;
-    page->deleted_ = true;
-    removed_.push_back(page->dict_);
-    // An acquired page lives on until its last release.
-    if (page->refs_ == 0) {
-      pages_.erase(page);
-    }
+    Forget(**it);
   }
   order_.erase(begin, end);
   indexValid_ = false;
   MarkModified();
+}
+
+void Document::KeepPages(const std::vector<int>& indices) {
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    if (indices[i] < 0 || indices[i] >= PageCount()) {
+      BadIndex("page index", indices[i]);
+    }
+    if (i > 0 && indices[i] <= indices[i - 1]) {
+      throw host::HostError(host::kErrBadParameter, "page indices to keep must ascend (" +
+                                                        std::to_string(indices[i - 1]) + " is followed by " +
+                                                        std::to_string(indices[i]) + ")");
+    }
+  }
+  std::vector<Page*> kept;
+  kept.reserve(indices.size());
+  auto next = indices.begin();
+  for (int i = 0; i < PageCount(); ++i) {
+    Page& page = *order_[static_cast<std::size_t>(i)];
+    if (next != indices.end() && *next == i) {
+      kept.push_back(&page);
+      ++next;
+    } else {
+      Forget(page);
+    }
+  }
+  if (kept.size() == order_.size()) {
+    return;
+  }
+  order_ = std::move(kept);
+  indexValid_ = false;
+  MarkModified();
+}
+
+void Document::Forget(Page& page) {
+  page.deleted_ = true;
+  removed_.push_back(page.dict_);
+  if (page.refs_ == 0) {
+    pages_.erase(&page);
+  }
 }
 
 void Document::MovePage(int afterIndex, int index) {

@@ -127,6 +127,9 @@ public:
   void Release(Page& page);
   Page& CreatePage(int afterIndex, const host::ASFixedRect& mediaBox);
   void DeletePages(int first, int last);
+  // Deletes every page but those of `indices` (ascending, no repeats), which
+  // keep their order; one pass over the pages, however many go.
+  void KeepPages(const std::vector<int>& indices);
   void MovePage(int afterIndex, int index);
 
   // The font dictionary of a standard Type 1 font ("Helvetica", ...), made once
@@ -163,6 +166,8 @@ private:
   // written.
   std::string WriteTo(Pipeline& output, bool quick);
   [[noreturn]] void BadIndex(const char* what, int index) const;
+  // Marks a page taken out of the order as deleted; it lives on until its last release.
+  void Forget(Page& page);
 
   struct ObjGenHash {
     std::size_t operator()(const QPDFObjGen& og) const noexcept {

@@ -391,6 +391,36 @@ TEST(PDModelPages, OrderOperationsSurviveSaveAndReopen) {
   }
 }
 
+// Keeping a list of pages: they stay in order and are saved so, an acquired
+// page that goes answers as deleted, and a list out of order or range changes
+// nothing.
+TEST(PDModelPages, KeepPagesDeletesAllOthers) {
+  const fs::path dir = testing_support::TestOutputDir("PDModelPages.Keep");
+  const fs::path source = WriteMarkedPages(dir, 8);
+  Engine engine;
+  host::PDDoc doc = engine.model.OpenDoc(source.string(), std::nullopt);
+  pdf::Document& document = *engine.model.FindDocument(doc);
+  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{3, 3}, std::vector<int>{0, 8}}) {
+    ExpectHostError(host::kErrBadParameter, [&] { document.KeepPages(bad); });
+  }
+  EXPECT_EQ(MarksInEngine(engine, doc), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(engine.model.IsModified(doc));
+
+  const host::PDPage going = engine.model.AcquirePage(doc, 3);
+  const host::PDPage staying = engine.model.AcquirePage(doc, 4);
+  document.KeepPages({1, 4, 6});
+  EXPECT_EQ(MarksInEngine(engine, doc), (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(engine.model.GetPageNumber(staying), 1);
+  ExpectHostError(host::kErrBadParameter, [&] { engine.model.GetPageNumber(going); });
+  engine.model.ReleasePage(going);
+  engine.model.ReleasePage(staying);
+
+  const fs::path saved = dir / "kept.pdf";
+  engine.model.SaveDoc(doc, saved.string());
+  EXPECT_EQ(MarksInFile(saved), (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(QpdfCheck(saved).exitCode, 0) << QpdfCheck(saved).output;
+}
+
 // Many moves against the reference, checking order and every page's number
 // after each one: the lazily rebuilt index must never be stale.
 TEST(PDModelPages, RandomMovesMatchTheReference) {

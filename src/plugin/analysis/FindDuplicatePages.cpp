@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 
@@ -243,11 +244,18 @@ std::u32string ComparableText(std::string_view utf8) {
 
 bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDifference,
                         std::vector<DuplicatePageEntryX>& list) {
+  std::vector<int> pages(static_cast<std::size_t>(std::max(doc.GetPageCount(), 0)));
+  std::iota(pages.begin(), pages.end(), 0);
+  return FindDuplicatePages(settings, doc, maxDifference, pages, list);
+}
+
+bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDifference, const std::vector<int>& pages,
+                        std::vector<DuplicatePageEntryX>& list) {
   list.clear();
   if (doc.Document() == nullptr) {
     return false;
   }
-  const int n = doc.GetPageCount();
+  const int n = static_cast<int>(pages.size());
   const host::ProgressMonitor* monitor = EngineProgressMonitor(settings);
   void* clientData = settings.ProgressClientData;
   const ProgressOperation progress(monitor, clientData, n, "Comparing pages...");
@@ -265,7 +273,8 @@ bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDi
           }
           CAcrobatPage page;
           std::string text;
-          if (doc.AcquirePage(page, i) && page.ExtractText(finder.Get(), {}, false, text, false)) {
+          if (doc.AcquirePage(page, pages[static_cast<std::size_t>(i)]) &&
+              page.ExtractText(finder.Get(), {}, false, text, false)) {
             texts[static_cast<std::size_t>(i)] = ComparableText(text);
             longest = std::max(longest, texts[static_cast<std::size_t>(i)].size());
           }
@@ -282,6 +291,10 @@ bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDi
       ProgressSetText(monitor, PagesText("Comparing pages", i + 1, n), clientData);
     }
   });
+  for (DuplicatePageEntryX& entry : list) {
+    entry.page = pages[static_cast<std::size_t>(entry.page)];
+    entry.duplicate = pages[static_cast<std::size_t>(entry.duplicate)];
+  }
   return read;
 }
 

@@ -44,6 +44,10 @@ std::u32string ComparableText(std::string_view utf8);
 // progress monitor, or to the host's default one.
 bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDifference,
                         std::vector<DuplicatePageEntryX>& list);
+// The same among the pages `pages` (ascending indices) only; the pairs name
+// pages by their indices in the document.
+bool FindDuplicatePages(OperationSettings& settings, CAcrobatDoc& doc, int maxDifference, const std::vector<int>& pages,
+                        std::vector<DuplicatePageEntryX>& list);
 
 // The number of words on all pages, as the word finder delivers them. False
 // without a document or on a host error.
