@@ -212,7 +212,11 @@ private slots:
     const fs::path apd = dir_ / "regions.apd";
     WhenModal<QFileDialog>([&](QFileDialog& files) {
       QCOMPARE(files.defaultSuffix(), QString("apd"));
-      files.selectFile(QString::fromStdString(apd.string()));
+      // Typed, as a user would: selectFile leaves a focused name field alone,
+      // which it is when the dialog opens where it was last used.
+      QLineEdit* name = files.findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name != nullptr);
+      name->setText(QString::fromStdString(apd.string()));
       static_cast<QDialog&>(files).accept();
     });
     Click(dialog.findChild<QPushButton*>("save"));
