@@ -8,6 +8,7 @@
 #include "ops/analysis/BlankPages.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
+#include "settings/PageSelection.h"
 #include "shell/LeaforaApp.h"
 
 #include <cstdio>
@@ -46,6 +47,7 @@ void RunDeleteBlankPagesCommand() {
   }
   OperationSettings& stored = TheApp().Settings().Record(kSection);
   OperationSettings edited = stored;
+  PrefillThumbnailSelection(edited);
   if (!EditSettingsInDialog<CDlgDeleteBlankPages>(edited, false)) {
     return;
   }
