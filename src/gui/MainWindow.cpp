@@ -217,6 +217,7 @@ void MainWindow::BuildThumbnails(QMenu& view) {
   thumbnails_ = new ThumbnailSidebar(*pages_, dock);
   dock->setWidget(thumbnails_);
   addDockWidget(Qt::LeftDockWidgetArea, dock);
+  resizeDocks({dock}, {thumbnails_->minimumWidth() + 24}, Qt::Horizontal);
   view.addSeparator();
   view.addAction(dock->toggleViewAction());
   connect(thumbnails_, &ThumbnailSidebar::pageChosen, this, [this](int page) { GoToPage(page); });

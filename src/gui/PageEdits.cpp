@@ -105,10 +105,10 @@ const host::AVUndoHandlerRec kPageEditHandler = [] {
     EditOf(undo).Do();
     return true;
   });
-  rec.getUndoTitle = host::MakeHostCallback(
-      +[](host::AVUndo undo, std::string* title) { *title = "Undo " + EditOf(undo).Name(); });
-  rec.getRedoTitle = host::MakeHostCallback(
-      +[](host::AVUndo undo, std::string* title) { *title = "Redo " + EditOf(undo).Name(); });
+  rec.getUndoTitle =
+      host::MakeHostCallback(+[](host::AVUndo undo, std::string* title) { *title = "Undo " + EditOf(undo).Name(); });
+  rec.getRedoTitle =
+      host::MakeHostCallback(+[](host::AVUndo undo, std::string* title) { *title = "Redo " + EditOf(undo).Name(); });
   // The entry owns its edit from AddUndo on.
   rec.free = host::MakeHostCallback(+[](host::AVUndo undo) { const std::unique_ptr<PageEdit> owned(&EditOf(undo)); });
   return rec;
@@ -148,8 +148,7 @@ void MovePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Documen
   Record(view, window, std::make_unique<PageEdit>(document, "Move Pages", std::move(moves)));
 }
 
-void DeletePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Document& document,
-                         std::vector<int> pages) {
+void DeletePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Document& document, std::vector<int> pages) {
   Record(view, window, std::make_unique<PageEdit>(document, "Delete Pages", std::move(pages)));
 }
 

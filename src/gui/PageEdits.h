@@ -36,8 +36,7 @@ void MovePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Documen
                        std::vector<PageMove> moves);
 // Deletes `pages` (ascending, distinct indices, not all of the document's)
 // and records the entry "Undo Delete Pages", which puts them back.
-void DeletePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Document& document,
-                         std::vector<int> pages);
+void DeletePagesUndoably(pdf::ViewServices& view, host::AVDoc window, pdf::Document& document, std::vector<int> pages);
 
 // Ascending indices as one-based runs: "3", "3-5", "2, 4-6, 9".
 std::string PageRunsText(const std::vector<int>& pages);

@@ -200,8 +200,8 @@ public:
       page = QSizeF(box.size());
     }
     const QSize fitted = page.scaled(QSizeF(box.size()), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QRect paper(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                      fitted.width(), fitted.height());
+    const QRect paper(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                      fitted.height());
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
     if (image.isNull()) {
       painter->fillRect(paper, Qt::white);
@@ -210,8 +210,11 @@ public:
       painter->drawImage(paper, image);
     }
     const bool current = index.data(kCurrentPageRole).toBool();
-    painter->setPen(QPen(current ? palette.color(QPalette::Highlight).darker(130) : QColor(0x60, 0x60, 0x60),
-                         current ? 3 : 1));
+    // On the selection colour the page shown is framed in the selection's text colour.
+    const QColor frame = !current   ? QColor(0x60, 0x60, 0x60)
+                         : selected ? palette.color(QPalette::HighlightedText)
+                                    : palette.color(QPalette::Highlight);
+    painter->setPen(QPen(frame, current ? 3 : 1));
     painter->drawRect(current ? paper.adjusted(-2, -2, 1, 1) : paper.adjusted(0, 0, -1, -1));
     painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     QFont font = option.font;
@@ -243,13 +246,14 @@ ThumbnailSidebar::ThumbnailSidebar(PageView& pages, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMinimumWidth(kBoxWidth + 2 * kMargin + 2 * spacing() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
 
-  connect(&pages_.Renderer(), &PageRenderer::rendered, this,
-          [this](int lane, quint64 generation, int page, QRect, const QImage& image) {
-            if (lane == PageRenderer::kThumbnailLane) {
-              model_->Arrived(generation, page, image);
-            }
-          },
-          Qt::QueuedConnection);
+  connect(
+      &pages_.Renderer(), &PageRenderer::rendered, this,
+      [this](int lane, quint64 generation, int page, QRect, const QImage& image) {
+        if (lane == PageRenderer::kThumbnailLane) {
+          model_->Arrived(generation, page, image);
+        }
+      },
+      Qt::QueuedConnection);
   connect(&pages_, &PageView::sourceChanged, this, [this] {
     model_->SetSource(pages_.Source());
     FollowPage(pages_.CurrentPage());

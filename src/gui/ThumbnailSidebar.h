@@ -3,8 +3,8 @@
 #include "host/AcroView.h"
 
 #include <QListView>
-#include <QPoint>
 #include <QPersistentModelIndex>
+#include <QPoint>
 
 #include <optional>
 #include <vector>

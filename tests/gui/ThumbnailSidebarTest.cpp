@@ -214,8 +214,7 @@ private slots:
     QTest::newRow("3-4 before page 1") << std::vector<int>{2, 3} << 0 << std::vector<int>{3, 4, 1, 2, 5, 6, 7, 8};
     QTest::newRow("2-3 behind page 6") << std::vector<int>{1, 2} << 6 << std::vector<int>{1, 4, 5, 6, 2, 3, 7, 8};
     QTest::newRow("2 and 5 to the end") << std::vector<int>{1, 4} << 8 << std::vector<int>{1, 3, 4, 6, 7, 8, 2, 5};
-    QTest::newRow("1 and 7 before page 4")
-        << std::vector<int>{0, 6} << 3 << std::vector<int>{2, 3, 1, 7, 4, 5, 6, 8};
+    QTest::newRow("1 and 7 before page 4") << std::vector<int>{0, 6} << 3 << std::vector<int>{2, 3, 1, 7, 4, 5, 6, 8};
     QTest::newRow("3-4 between themselves") << std::vector<int>{2, 3} << 3 << Iota(8);
     QTest::newRow("3-4 behind page 4") << std::vector<int>{2, 3} << 4 << Iota(8);
   }
@@ -248,7 +247,8 @@ private slots:
     }
     QVERIFY(opened.window->isWindowModified());
     // The moved pages stay selected where they are now.
-    const int start = static_cast<int>(std::find(expected.begin(), expected.end(), selected.front() + 1) - expected.begin());
+    const int start =
+        static_cast<int>(std::find(expected.begin(), expected.end(), selected.front() + 1) - expected.begin());
     std::vector<int> now(selected.size());
     std::iota(now.begin(), now.end(), start);
     QCOMPARE(thumbs.SelectedPages(), now);
@@ -262,7 +262,7 @@ private slots:
     redo->trigger();
     QCOMPARE(Order(*opened.document), expected);
 
-    // What is saved is what the thumbnails show once the snapshot is in.
+    // The file saved has the new order.
     const fs::path saved = dir_ / "moved.pdf";
     QVERIFY(opened.window->SaveAs(QString::fromStdString(saved.string())));
     QCOMPARE(testing_support::NumberedPageOrder(saved), expected);

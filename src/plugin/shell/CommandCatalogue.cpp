@@ -138,8 +138,8 @@ bool CheckHostVersion() {
   return true;
 }
 
-void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
-                        const char* failureAlert, bool offersPageRange) {
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine, const char* failureAlert,
+                        bool offersPageRange) {
   if (!CheckEditableDocument()) {
     return;
   }

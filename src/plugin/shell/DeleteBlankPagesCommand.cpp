@@ -6,9 +6,9 @@
 #include "dialogs/SettingsDialog.h"
 #include "docmodel/AcrobatDoc.h"
 #include "ops/analysis/BlankPages.h"
+#include "settings/PageSelection.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
-#include "settings/PageSelection.h"
 #include "shell/LeaforaApp.h"
 
 #include <cstdio>
