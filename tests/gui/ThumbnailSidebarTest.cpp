@@ -268,6 +268,25 @@ private slots:
     QCOMPARE(testing_support::NumberedPageOrder(saved), expected);
   }
 
+  // Its indices would name other pages once a command without an undo entry
+  // of its own has added pages: the move's entry then waits.
+  void aMoveIsNotUndoneOnceACommandChangedThePageCount() {
+    gui::DesktopHost host;
+    const Opened opened = Open(host, numbered_, 1500);
+    ThumbnailSidebar& thumbs = *opened.thumbs;
+    ClickPage(thumbs, 2);
+    ClickPage(thumbs, 3, Qt::ShiftModifier);
+    DragTo(thumbs, Centre(thumbs, 2), thumbs.PageRect(0).topLeft() + QPoint(20, 10));
+    QCOMPARE(Order(*opened.document), (std::vector<int>{3, 4, 1, 2, 5, 6, 7, 8}));
+    QVERIFY(UndoAction(*opened.window)->isEnabled());
+
+    gui_test::OnNextModal([](QWidget* dialog) { QVERIFY(gui_test::ClickButton(dialog, "OK")); });
+    emit opened.window->ExtensionsMenu()->aboutToShow();
+    opened.window->Plugins().ActionNamed("KRVO:LeaforaInsertBlank")->trigger();
+    QVERIFY(opened.document->PageCount() > 8);
+    QVERIFY(!UndoAction(*opened.window)->isEnabled());
+  }
+
   void deleteAsksAndDeletesUndoably() {
     gui::DesktopHost host;
     const Opened opened = Open(host, numbered_);
