@@ -273,8 +273,6 @@ ThumbnailSidebar::ThumbnailSidebar(PageView& pages, QWidget* parent)
   }
 }
 
-ThumbnailSidebar::~ThumbnailSidebar() = default;
-
 std::vector<int> ThumbnailSidebar::SelectedPages() const {
   std::vector<int> pages;
   for (const QItemSelectionRange& range : selectionModel()->selection()) {

@@ -34,7 +34,6 @@ public:
   static constexpr int kBoxHeight = 124;
 
   explicit ThumbnailSidebar(PageView& pages, QWidget* parent = nullptr);
-  ~ThumbnailSidebar() override;
 
   // The selected pages, ascending.
   std::vector<int> SelectedPages() const;
