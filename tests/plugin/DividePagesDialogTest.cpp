@@ -213,6 +213,10 @@ private slots:
     WhenModal<QFileDialog>([&](QFileDialog& files) {
       QCOMPARE(files.defaultSuffix(), QString("apd"));
       files.selectFile(QString::fromStdString(apd.string()));
+      // While it has the focus the name box keeps the name it shows.
+      if (auto* name = files.findChild<QLineEdit*>("fileNameEdit")) {
+        name->setText(QString::fromStdString(apd.filename().string()));
+      }
       static_cast<QDialog&>(files).accept();
     });
     Click(dialog.findChild<QPushButton*>("save"));
