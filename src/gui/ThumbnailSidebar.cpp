@@ -210,9 +210,9 @@ public:
       painter->drawImage(paper, image);
     }
     const bool current = index.data(kCurrentPageRole).toBool();
-    // On the selection colour the page shown is framed in the selection's text colour.
+    // On the selection colour the page shown is framed darker than it.
     const QColor frame = !current   ? QColor(0x60, 0x60, 0x60)
-                         : selected ? palette.color(QPalette::HighlightedText)
+                         : selected ? palette.color(QPalette::Highlight).darker(220)
                                     : palette.color(QPalette::Highlight);
     painter->setPen(QPen(frame, current ? 3 : 1));
     painter->drawRect(current ? paper.adjusted(-2, -2, 1, 1) : paper.adjusted(0, 0, -1, -1));
