@@ -84,6 +84,11 @@ int GuiView::GetCurrentPage(host::AVDoc window) {
   return w != nullptr ? w->CurrentPage() : 0;
 }
 
+std::optional<host::AVPageRange> GuiView::GetSelectedPageRange(host::AVDoc window) {
+  MainWindow* w = host_.WindowOf(window);
+  return w != nullptr ? w->SelectedPageRange() : std::nullopt;
+}
+
 void GuiView::Alert(std::string_view text) {
   QMessageBox::warning(host_.ActiveWindow(), kAlertTitle, Text(text));
 }

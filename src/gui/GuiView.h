@@ -2,6 +2,7 @@
 
 #include "pdf/ViewServices.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
   host::AVDoc GetActiveDoc() override;
   host::PDDoc GetPDDoc(host::AVDoc window) override;
   int GetCurrentPage(host::AVDoc window) override;
+  std::optional<host::AVPageRange> GetSelectedPageRange(host::AVDoc window) override;
 
   void Alert(std::string_view text) override;
   bool AskYesNo(std::string_view question) override;

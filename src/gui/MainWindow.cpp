@@ -2,8 +2,10 @@
 
 #include "gui/DesktopHost.h"
 #include "gui/GuiView.h"
+#include "gui/PageEdits.h"
 #include "gui/PageView.h"
 #include "gui/PluginUi.h"
+#include "gui/ThumbnailSidebar.h"
 #include "gui/ToolSurface.h"
 #include "host/HostError.h"
 #include "pdf/Document.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -88,6 +91,7 @@ MainWindow::MainWindow(DesktopHost& host, host::PDDoc doc)
     surface_ = std::make_unique<ToolSurface>(host_, *pages_);
     surface_->SetBeforeClick([this](int page) { ShowCurrent(page); });
     BuildNavigation();
+    BuildThumbnails(*viewMenu_);
     pdf::Document* document = host_.DocumentOf(doc_);
     shownRevision_ = document->Revision();
     try {
@@ -141,7 +145,7 @@ void MainWindow::BuildMenus() {
   redoAction_ = editMenu_->addAction(tr("&Redo"), QKeySequence::Redo, this, [this] { Redo(); });
   connect(editMenu_, &QMenu::aboutToShow, this, [this] { RefreshStates(); });
 
-  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* view = viewMenu_ = menuBar()->addMenu(tr("&View"));
   view->setObjectName(QStringLiteral("View"));
   documentActions_ << view->addAction(tr("Fit &Page"), this, [this] { pages_->SetZoom(PageView::ZoomMode::kFitPage); })
                    << view->addAction(tr("Fit &Width"), this,
@@ -203,6 +207,64 @@ void MainWindow::BuildNavigation() {
     } else {
       pages_->SetZoom(PageView::ZoomMode::kPercent, value);
     }
+  });
+}
+
+void MainWindow::BuildThumbnails(QMenu& view) {
+  auto* dock = new QDockWidget(tr("Pages"), this);
+  dock->setObjectName(QStringLiteral("ThumbnailDock"));
+  dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  thumbnails_ = new ThumbnailSidebar(*pages_, dock);
+  dock->setWidget(thumbnails_);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+  resizeDocks({dock}, {thumbnails_->minimumWidth() + 24}, Qt::Horizontal);
+  view.addSeparator();
+  view.addAction(dock->toggleViewAction());
+  connect(thumbnails_, &ThumbnailSidebar::pageChosen, this, [this](int page) { GoToPage(page); });
+  connect(thumbnails_, &ThumbnailSidebar::moveRequested, this,
+          [this](const std::vector<int>& pages, int before) { MovePages(pages, before); });
+  connect(thumbnails_, &ThumbnailSidebar::deleteRequested, this,
+          [this](const std::vector<int>& pages) { DeletePages(pages); });
+}
+
+std::optional<host::AVPageRange> MainWindow::SelectedPageRange() const {
+  return thumbnails_ != nullptr ? thumbnails_->SelectedRange() : std::nullopt;
+}
+
+void MainWindow::MovePages(const std::vector<int>& pages, int before) {
+  host_.RunCommand([this, &pages, before] {
+    pdf::Document* document = host_.DocumentOf(doc_);
+    // Until the snapshot after a deletion arrives the thumbnails number the
+    // pages as they were.
+    if (document == nullptr || document->PageCount() != pages_->PageCount()) {
+      return;
+    }
+    // A drop among the moved pages themselves changes nothing.
+    std::vector<PageMove> moves = GatherMoves(pages, before);
+    if (moves.empty()) {
+      return;
+    }
+    MovePagesUndoably(host_.View(), AVDoc(), *document, std::move(moves));
+    thumbnails_->ShowMoved(pages, before);
+  });
+}
+
+void MainWindow::DeletePages(const std::vector<int>& pages) {
+  host_.RunCommand([this, &pages] {
+    pdf::Document* document = host_.DocumentOf(doc_);
+    if (document == nullptr || document->PageCount() != pages_->PageCount()) {
+      return;
+    }
+    if (std::ssize(pages) >= document->PageCount()) {
+      host_.View().Alert("A document keeps at least one page: not every page can be deleted.");
+      return;
+    }
+    const std::string question = (pages.size() == 1 ? "Delete page " : "Delete pages ") + PageRunsText(pages) + "?";
+    if (!host_.View().AskYesNo(question)) {
+      return;
+    }
+    DeletePagesUndoably(host_.View(), AVDoc(), *document, pages);
+    thumbnails_->clearSelection();
   });
 }
 

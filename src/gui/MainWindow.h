@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -21,6 +23,7 @@ namespace gui {
 class DesktopHost;
 class PageView;
 class PluginUi;
+class ThumbnailSidebar;
 class ToolSurface;
 
 // One document window of the desktop host (or the empty window shown while
@@ -39,6 +42,10 @@ public:
   host::AVDoc AVDoc() const;
   host::AVPageView AVPageView() const;
   PageView* Pages() const { return pages_; }
+  ThumbnailSidebar* Thumbnails() const { return thumbnails_; }
+  // The pages selected in the thumbnails, first to last; none without a
+  // selection.
+  std::optional<host::AVPageRange> SelectedPageRange() const;
   ToolSurface& Surface() const { return *surface_; }
   QMenu* ExtensionsMenu() const { return extensionsMenu_; }
   QMenu* EditMenu() const { return editMenu_; }
@@ -87,6 +94,10 @@ private:
 
   void BuildMenus();
   void BuildNavigation();
+  void BuildThumbnails(QMenu& view);
+  // What the thumbnails ask for, each one entry on the undo stack.
+  void MovePages(const std::vector<int>& pages, int before);
+  void DeletePages(const std::vector<int>& pages);
   void UpdateTitle();
   void UpdatePageStatus();
   void UpdateRecentMenu();
@@ -100,6 +111,7 @@ private:
   host::PDDoc doc_;
   std::unique_ptr<DocHandle> handle_;
   PageView* pages_ = nullptr;
+  ThumbnailSidebar* thumbnails_ = nullptr;
   std::unique_ptr<ToolSurface> surface_;
   std::unique_ptr<PluginUi> pluginUi_;
   std::uint64_t shownRevision_ = 0;
@@ -108,6 +120,7 @@ private:
 
   QMenu* recentMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
   QMenu* extensionsMenu_ = nullptr;
   QAction* saveAction_ = nullptr;
   QAction* saveAsAction_ = nullptr;

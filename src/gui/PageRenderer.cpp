@@ -16,23 +16,28 @@ PageRenderer::~PageRenderer() {
   {
     const QMutexLocker lock(&mutex_);
     stopping_ = true;
-    pending_.clear();
+    for (std::deque<Request>& lane : pending_) {
+      lane.clear();
+    }
   }
   wake_.wakeAll();
   wait();
 }
 
-void PageRenderer::Want(std::vector<Request> requests) {
+void PageRenderer::Want(std::vector<Request> requests, Lane lane) {
+  bool any = false;
   {
     const QMutexLocker lock(&mutex_);
-    pending_.clear();
+    std::deque<Request>& pending = pending_[lane];
+    pending.clear();
     for (Request& request : requests) {
-      if (!running_ || !Same(*running_, request)) {
-        pending_.push_back(std::move(request));
+      if (!running_ || runningLane_ != lane || !Same(*running_, request)) {
+        pending.push_back(std::move(request));
       }
     }
+    any = !pending.empty();
   }
-  if (!isRunning() && !pending_.empty()) {
+  if (!isRunning() && any) {
     start(QThread::LowPriority);
   }
   wake_.wakeAll();
@@ -41,12 +46,19 @@ void PageRenderer::Want(std::vector<Request> requests) {
 void PageRenderer::run() {
   QMutexLocker lock(&mutex_);
   while (!stopping_) {
-    if (pending_.empty()) {
+    int lane = nextLane_;
+    while (lane < nextLane_ + kLaneCount && pending_[lane % kLaneCount].empty()) {
+      ++lane;
+    }
+    if (lane == nextLane_ + kLaneCount) {
       wake_.wait(&mutex_);
       continue;
     }
-    running_ = std::move(pending_.front());
-    pending_.pop_front();
+    lane %= kLaneCount;
+    nextLane_ = (lane + 1) % kLaneCount;
+    running_ = std::move(pending_[lane].front());
+    runningLane_ = lane;
+    pending_[lane].pop_front();
     const Request request = *running_;
     lock.unlock();
 
@@ -65,7 +77,7 @@ void PageRenderer::run() {
       // The view keeps showing the blank page; it has nothing better to show.
       image = QImage();
     }
-    emit rendered(request.generation, request.page, request.part, image);
+    emit rendered(lane, request.generation, request.page, request.part, image);
 
     lock.relock();
     running_.reset();

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ namespace gui {
 // scrolled away or asked for at an old scale or from an old source are dropped
 // before they start. Finished pages come back through `rendered`, emitted on the
 // render thread; connect it queued.
+//
+// Two clients share the thread, each with a list of its own (a lane): the page
+// view and the page thumbnails. Lanes take turns, so neither waits for the
+// other's whole list.
 class PageRenderer : public QThread {
   Q_OBJECT
 
@@ -37,16 +42,18 @@ public:
     QRect part;
   };
 
+  enum Lane : int { kPageLane = 0, kThumbnailLane = 1, kLaneCount = 2 };
+
   explicit PageRenderer(QObject* parent = nullptr);
   ~PageRenderer() override;
 
-  // Replaces the pending requests, in the order they should run. A page being
-  // rendered for the same generation is not asked for again.
-  void Want(std::vector<Request> requests);
+  // Replaces the lane's pending requests, in the order they should run. A
+  // page being rendered for the same lane and generation is not asked for again.
+  void Want(std::vector<Request> requests, Lane lane = kPageLane);
 
 signals:
   // A null image when the page could not be rendered; `part` as requested.
-  void rendered(quint64 generation, int page, QRect part, QImage image);
+  void rendered(int lane, quint64 generation, int page, QRect part, QImage image);
 
 protected:
   void run() override;
@@ -58,8 +65,10 @@ private:
 
   QMutex mutex_;
   QWaitCondition wake_;
-  std::deque<Request> pending_;
+  std::array<std::deque<Request>, kLaneCount> pending_;
   std::optional<Request> running_;
+  int runningLane_ = kPageLane;
+  int nextLane_ = kPageLane;  // the lane whose turn is next
   bool stopping_ = false;
 };
 

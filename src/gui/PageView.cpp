@@ -31,7 +31,14 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent), renderer_(std
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   verticalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setSingleStep(20);
-  connect(renderer_.get(), &PageRenderer::rendered, this, &PageView::OnRendered, Qt::QueuedConnection);
+  connect(
+      renderer_.get(), &PageRenderer::rendered, this,
+      [this](int lane, quint64 generation, int page, QRect part, const QImage& image) {
+        if (lane == PageRenderer::kPageLane) {
+          OnRendered(generation, page, part, image);
+        }
+      },
+      Qt::QueuedConnection);
   SetZoom(ZoomMode::kFitWidth);
 }
 
@@ -75,6 +82,7 @@ void PageView::SetSource(std::shared_ptr<const pdf::RenderSource> source) {
   anchor.page = std::min(anchor.page, count - 1);
   currentPage_ = count == 0 ? -1 : std::max(anchor.page, 0);
   Relayout(anchor);
+  emit sourceChanged();
   if (currentPage_ != oldPage) {
     emit currentPageChanged(currentPage_);
   }

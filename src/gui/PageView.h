@@ -48,6 +48,9 @@ public:
   // document) keeps the current page and zoom and re-renders what is visible.
   void SetSource(std::shared_ptr<const pdf::RenderSource> source);
   const std::shared_ptr<const pdf::RenderSource>& Source() const { return source_; }
+  // The view's render thread, which other pictures of its pages share (see
+  // PageRenderer's lanes).
+  PageRenderer& Renderer() const { return *renderer_; }
   // Shows `pages` (indices of this view) from `preview`, whose page i is
   // pages[i], until the next SetSource: a changed document's pages shown the
   // moment they change, before the snapshot of the whole document is written.
@@ -90,6 +93,8 @@ public:
 
 signals:
   void currentPageChanged(int index);
+  // SetSource gave the view a new source.
+  void sourceChanged();
   // A page's image for the present source and zoom has arrived and is shown.
   void pageRendered(int index);
   void zoomChanged();

@@ -7,6 +7,7 @@
 #include "host/Progress.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,13 @@ protected:
   AVPageViewObject() = default;
 };
 using AVPageView = AVPageViewObject*;
+
+// Pages first..last of a document, zero-based, inclusive.
+struct AVPageRange {
+  int first = 0;
+  int last = 0;
+  friend bool operator==(const AVPageRange&, const AVPageRange&) = default;
+};
 
 struct AVDevPoint {
   int h = 0;
@@ -215,6 +223,10 @@ public:
   virtual PDDoc GetPDDoc(AVDoc window) = 0;
   // The page the window shows (zero-based).
   virtual int GetCurrentPage(AVDoc window) = 0;
+  // The pages selected in the window's page thumbnails: from the first to the
+  // last selected page, also when the selection has gaps. None when no page is
+  // selected or the host shows no thumbnails.
+  virtual std::optional<AVPageRange> GetSelectedPageRange(AVDoc window) = 0;
 
   // A modal note with one button, and a yes/no question (true for yes).
   virtual void Alert(std::string_view text) = 0;

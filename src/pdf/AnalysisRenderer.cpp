@@ -5,6 +5,7 @@
 
 #include <poppler/Error.h>
 #include <poppler/Gfx.h>
+#include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -50,6 +52,18 @@ void CheckDrawing(const host::PDPageDrawing& drawing, int pageCount) {
     throw host::HostError(host::kErrBadParameter, "a raster of " + std::to_string(drawing.width) + " x " +
                                                       std::to_string(drawing.height) + " pixels cannot be drawn");
   }
+}
+
+// poppler makes the colour profiles all its drawing states share when the
+// first state is constructed, unguarded: workers making their first states at
+// the same time freed each other's profiles. One state made before any worker
+// starts leaves them nothing to make.
+void MakeSharedColourProfiles() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const PDFRectangle box(0, 0, 1, 1);
+    const GfxState state(72, 72, &box, 0, false);
+  });
 }
 
 }  // namespace
@@ -125,6 +139,7 @@ std::vector<host::PDPageDrawn> AnalysisRenderer::Draw(const std::vector<host::PD
   for (const host::PDPageDrawing& drawing : drawings) {
     CheckDrawing(drawing, pageCount_);
   }
+  MakeSharedColourProfiles();
   std::vector<host::PDPageDrawn> results(drawings.size());
   const std::size_t threads = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), drawings.size());
   while (workers_.size() < threads) {

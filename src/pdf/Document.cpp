@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -348,6 +349,36 @@ void Document::KeepPages(const std::vector<int>& indices) {
     return;
   }
   order_ = std::move(kept);
+  indexValid_ = false;
+  MarkModified();
+}
+
+void Document::RestorePages(const std::vector<std::pair<int, QPDFObjectHandle>>& pages) {
+  const std::size_t total = order_.size() + pages.size();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int index = pages[i].first;
+    if (index < 0 || static_cast<std::size_t>(index) >= total || (i > 0 && index <= pages[i - 1].first)) {
+      BadIndex("restored page index", index);
+    }
+  }
+  // One merge of the pages there are with the ones coming back.
+  std::vector<Page*> order;
+  order.reserve(total);
+  std::unordered_set<QPDFObjGen, ObjGenHash> restored;
+  auto next = order_.begin();
+  for (const auto& [index, dict] : pages) {
+    while (static_cast<int>(order.size()) < index) {
+      order.push_back(*next++);
+    }
+    auto owned = std::make_unique<Page>(*this, dict);
+    order.push_back(owned.get());
+    pages_.emplace(owned.get(), std::move(owned));
+    restored.insert(dict.getObjGen());
+  }
+  order.insert(order.end(), next, order_.end());
+  order_ = std::move(order);
+  // Back in the tree, they are no longer pages to cut loose from it.
+  std::erase_if(removed_, [&restored](const QPDFObjectHandle& dict) { return restored.contains(dict.getObjGen()); });
   indexValid_ = false;
   MarkModified();
 }

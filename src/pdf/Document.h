@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -130,6 +131,10 @@ public:
   // Deletes every page but those of `indices` (ascending, no repeats), which
   // keep their order; one pass over the pages, however many go.
   void KeepPages(const std::vector<int>& indices);
+  // Puts deleted pages back (the host's undo of a deletion): each page
+  // dictionary, as Dict() gave it before the deletion, at the index it is
+  // paired with; the indices ascending, each as it is once all are back.
+  void RestorePages(const std::vector<std::pair<int, QPDFObjectHandle>>& pages);
   void MovePage(int afterIndex, int index);
 
   // The font dictionary of a standard Type 1 font ("Helvetica", ...), made once

@@ -68,6 +68,8 @@ public:
   host::AVDoc GetActiveDoc() override;
   host::PDDoc GetPDDoc(host::AVDoc window) override;
   int GetCurrentPage(host::AVDoc window) override;
+  // A headless window shows no thumbnails: never a selection.
+  std::optional<host::AVPageRange> GetSelectedPageRange(host::AVDoc) override { return std::nullopt; }
   void Alert(std::string_view text) override;
   bool AskYesNo(std::string_view question) override;
   void SetWaitCursor(bool on) override { waitCursor_ = on; }

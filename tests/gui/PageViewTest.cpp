@@ -85,7 +85,7 @@ private slots:
     QVERIFY(renderer != nullptr);
     connect(
         renderer, &gui::PageRenderer::rendered, renderer,
-        [&](quint64, int, QRect, const QImage&) {
+        [&](int, quint64, int, QRect, const QImage&) {
           const QMutexLocker lock(&mutex);
           threads << QThread::currentThread();
         },
@@ -376,8 +376,8 @@ private slots:
     auto* renderer = view.findChild<gui::PageRenderer*>();
     QVERIFY(renderer != nullptr);
     connect(
-        renderer, &gui::PageRenderer::rendered, renderer, [&renders](quint64, int, QRect, const QImage&) { ++renders; },
-        Qt::DirectConnection);
+        renderer, &gui::PageRenderer::rendered, renderer,
+        [&renders](int, quint64, int, QRect, const QImage&) { ++renders; }, Qt::DirectConnection);
 
     QSignalSpy rendered(&view, &PageView::pageRendered);
     view.SetSource(SourceOf(doc));

@@ -4,6 +4,7 @@
 #include "fixtures/Fixtures.h"
 #include "pdf/Document.h"
 #include "pdf/EngineTestSupport.h"
+#include "pdf/Page.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 
 using engine_test::Engine;
 using engine_test::ExpectHostError;
+using engine_test::MarkOf;
 using engine_test::MarksInEngine;
 using engine_test::MarksInFile;
 using engine_test::QpdfCheck;
@@ -799,3 +801,34 @@ TEST(PDModelInfo, EveryChangeMarksTheDocumentModified) {
 }
 
 }  // namespace
+
+// Pages a deletion took, put back where they were (the desktop host's undo),
+// with and without the page tree written in between: the saved file has every
+// page in its place, each in the tree with its parent.
+TEST(DocumentPages, RestoredPagesAreInThePageTreeAgain) {
+  const fs::path dir = testing_support::TestOutputDir("DocumentPages.Restore");
+  const fs::path file = WriteMarkedPages(dir, 5);
+  for (const bool writtenBetween : {false, true}) {
+    SCOPED_TRACE(writtenBetween);
+    const auto document = pdf::Document::Open(file.string(), std::nullopt);
+    const std::vector<std::pair<int, QPDFObjectHandle>> taken = {{1, document->PageAt(1).Dict()},
+                                                                 {3, document->PageAt(3).Dict()}};
+    document->DeletePages(3, 3);
+    document->DeletePages(1, 1);
+    if (writtenBetween) {
+      (void)document->WriteSnapshot();
+    }
+    ExpectHostError(host::kErrBadParameter, [&] { document->RestorePages({taken[1], taken[0]}); });
+    document->RestorePages(taken);
+    EXPECT_EQ(document->PageCount(), 5);
+
+    const fs::path saved = dir / (writtenBetween ? "written.pdf" : "direct.pdf");
+    document->Save(saved.string());
+    EXPECT_EQ(MarksInFile(saved), (std::vector<int>{0, 1, 2, 3, 4}));
+    QPDF qpdf;
+    qpdf.processFile(saved.string().c_str());
+    for (QPDFObjectHandle page : qpdf.getAllPages()) {
+      EXPECT_TRUE(page.getKey("/Parent").isDictionary()) << MarkOf(page);
+    }
+  }
+}

@@ -29,6 +29,8 @@
 #include "ops/transform/ScaleToMargins.h"
 #include "ops/transform/ShiftPageContent.h"
 
+#include <algorithm>
+
 namespace {
 
 // The keys of the page range every command offers.
@@ -214,7 +216,10 @@ void RunDeclaredCommand(std::string_view runName) {
       declaration->record->runMenu();
       return;
     }
-    RunSettingsCommand(declaration->section, declaration->editor, declaration->engine, declaration->failureAlert);
+    // The dialogs of the commands that read a range show one.
+    const bool offersPageRange = std::ranges::find(declaration->keys, "LastPage") != declaration->keys.end();
+    RunSettingsCommand(declaration->section, declaration->editor, declaration->engine, declaration->failureAlert,
+                       offersPageRange);
   }
 }
 

@@ -120,6 +120,11 @@ void RunDividePagesCommand() {
     samplePage = *shown + 1;
     edited.SampleInputPage(active, *shown);
   }
+  if (const std::optional<host::AVPageRange> selected = ActiveThumbnailSelection()) {
+    edited.PageSelection = kSelectPageRange;
+    edited.StartPage = selected->first;
+    edited.EndPage = selected->last;
+  }
   if (!EditDivideSettings(edited, samplePage)) {
     return;
   }

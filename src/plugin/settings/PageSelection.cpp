@@ -35,6 +35,24 @@ std::optional<int> CurrentPageOf(host::PDDoc doc) {
       std::optional<int>());
 }
 
+std::optional<host::AVPageRange> ActiveThumbnailSelection() {
+  return host::Guarded(
+      [] {
+        host::AcroViewTable& view = plugin::AcroView();
+        const host::AVDoc window = view.GetActiveDoc();
+        return window != nullptr ? view.GetSelectedPageRange(window) : std::nullopt;
+      },
+      std::optional<host::AVPageRange>());
+}
+
+void PrefillThumbnailSelection(OperationSettings& copy) {
+  if (const std::optional<host::AVPageRange> selected = ActiveThumbnailSelection()) {
+    copy.PageSelection = kSelectPageRange;
+    copy.StartPage = selected->first;
+    copy.LastPage = selected->last;
+  }
+}
+
 namespace {
 
 std::string PageBeyondDocument(int pageNumber, int pageCount) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/AcroView.h"
 #include "host/PDModel.h"
 #include "settings/OperationSettings.h"
 
@@ -68,6 +69,13 @@ std::optional<ToolPageRange> ToolPageRangeFromPanel(PanelRangeChoice choice, int
 
 // The page the active window shows when that window shows `doc`; none otherwise.
 std::optional<int> CurrentPageOf(host::PDDoc doc);
+
+// The pages selected in the thumbnails of the host's active window; none
+// without a selection.
+std::optional<host::AVPageRange> ActiveThumbnailSelection();
+// The copy of a record a command's dialog opens with shows the thumbnail
+// selection, when there is one: "Pages from" its first to its last page.
+void PrefillThumbnailSelection(OperationSettings& copy);
 
 // Page count of the document of the host's active window; none without one.
 std::optional<int> ActiveDocumentPageCount();

@@ -4,6 +4,7 @@
 #include "docmodel/AcrobatPage.h"
 #include "host/HostError.h"
 #include "settings/OperationSettings.h"
+#include "settings/PageSelection.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -137,8 +138,8 @@ bool CheckHostVersion() {
   return true;
 }
 
-void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
-                        const char* failureAlert) {
+void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine, const char* failureAlert,
+                        bool offersPageRange) {
   if (!CheckEditableDocument()) {
     return;
   }
@@ -146,6 +147,9 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
   OperationSettings fresh;
   OperationSettings& stored = section.empty() ? fresh : TheApp().Settings().Record(section);
   OperationSettings edited = stored;
+  if (edit != nullptr && offersPageRange) {
+    PrefillThumbnailSelection(edited);
+  }
   if (edit != nullptr && !edit(edited, false)) {
     return;
   }

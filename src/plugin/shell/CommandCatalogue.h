@@ -70,9 +70,10 @@ using SettingsEngine = bool (*)(OperationSettings& settings, CAcrobatDoc& doc);
 // keeps the choices), then the engine on the active document under the wait
 // cursor, and `failureAlert` (the program-error alert when null) when it fails.
 // Without an editor the engine runs on the stored record as it is; without a
-// section, on a new record.
+// section, on a new record. A dialog that `offersPageRange` opens on the
+// window's thumbnail selection when there is one.
 void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsEngine engine,
-                        const char* failureAlert = nullptr);
+                        const char* failureAlert = nullptr, bool offersPageRange = false);
 
 // Runs `engine` on the active document under the wait cursor; its result.
 bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine);

@@ -6,6 +6,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "docmodel/AcrobatDoc.h"
 #include "ops/analysis/BlankPages.h"
+#include "settings/PageSelection.h"
 #include "shell/CommandCatalogue.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
@@ -46,6 +47,7 @@ void RunDeleteBlankPagesCommand() {
   }
   OperationSettings& stored = TheApp().Settings().Record(kSection);
   OperationSettings edited = stored;
+  PrefillThumbnailSelection(edited);
   if (!EditSettingsInDialog<CDlgDeleteBlankPages>(edited, false)) {
     return;
   }
