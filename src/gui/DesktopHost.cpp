@@ -4,7 +4,9 @@
 #include "gui/MainWindow.h"
 #include "gui/ToolSurface.h"
 #include "host/HostError.h"
+#include "pdf/Document.h"
 #include "pdf/PDModelTable.h"
+#include "pdf/UndoStack.h"
 #include "shell/PlugInMain.h"
 
 #include <QCoreApplication>
@@ -260,6 +262,7 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
   }
   snapshots_.Quiet();
   busy_ = true;
+  const std::vector<UndoState> before = UndoStates();
   try {
     command();
   } catch (const std::exception& e) {
@@ -267,8 +270,41 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
     // reported rather than taking the documents down with it.
     QMessageBox::critical(ActiveWindow(), QStringLiteral("Leaforax"), QString::fromStdString(e.what()));
   }
+  DropUnrecordedUndo(before);
   busy_ = false;
   CommandDone();
+}
+
+std::vector<DesktopHost::UndoState> DesktopHost::UndoStates() {
+  std::vector<UndoState> states;
+  for (const QPointer<MainWindow>& window : made_) {
+    if (!window || window->Doc() == nullptr) {
+      continue;
+    }
+    const pdf::Document* document = DocumentOf(window->Doc());
+    pdf::UndoStack* stack = view_->UndoStackOf(window->AVDoc());
+    if (document != nullptr && stack != nullptr) {
+      states.push_back({window, document->Revision(), stack->Changes()});
+    }
+  }
+  return states;
+}
+
+void DesktopHost::DropUnrecordedUndo(const std::vector<UndoState>& before) {
+  // A command that changes a document without an undo entry (most menu
+  // commands) leaves the older entries describing pages that are no longer
+  // there as they were: undoing one would move or restore the wrong pages.
+  for (const UndoState& state : before) {
+    if (!state.window || state.window->Doc() == nullptr) {
+      continue;
+    }
+    const pdf::Document* document = DocumentOf(state.window->Doc());
+    pdf::UndoStack* stack = view_->UndoStackOf(state.window->AVDoc());
+    if (document != nullptr && stack != nullptr && document->Revision() != state.revision &&
+        stack->Changes() == state.undoChanges) {
+      stack->Clear();
+    }
+  }
 }
 
 void DesktopHost::CommandDone() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +110,15 @@ private:
   std::vector<QPointer<MainWindow>> windows_;
   // Every window made and not yet deleted, also closed ones waiting for their
   // deferred deletion: none may outlive the host whose services it calls.
+  // A window's document revision and undo stack before a command.
+  struct UndoState {
+    QPointer<MainWindow> window;
+    std::uint64_t revision = 0;
+    std::uint64_t undoChanges = 0;
+  };
+  std::vector<UndoState> UndoStates();
+  void DropUnrecordedUndo(const std::vector<UndoState>& before);
+
   std::vector<QPointer<MainWindow>> made_;
   bool unattended_ = false;
   bool busy_ = false;

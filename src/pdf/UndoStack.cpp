@@ -25,6 +25,7 @@ UndoEntry::~UndoEntry() {
 }
 
 host::AVUndo UndoStack::Add(const host::AVUndoHandlerRec* handler, void* data) {
+  ++changes_;
   redo_.clear();
   undo_.push_back(std::make_unique<UndoEntry>(handler, data));
   return undo_.back().get();
@@ -42,6 +43,7 @@ bool UndoStack::Undo() {
   if (!CanUndo()) {
     return false;
   }
+  ++changes_;
   std::unique_ptr<UndoEntry> entry = std::move(undo_.back());
   undo_.pop_back();
   const host::HostCallback proc = entry->Handler().undo;
@@ -54,12 +56,19 @@ bool UndoStack::Redo() {
   if (!CanRedo()) {
     return false;
   }
+  ++changes_;
   std::unique_ptr<UndoEntry> entry = std::move(redo_.back());
   redo_.pop_back();
   const host::HostCallback proc = entry->Handler().redo;
   const bool done = proc == nullptr || host::CallbackCast<host::AVUndoProc>(proc)(entry.get());
   undo_.push_back(std::move(entry));
   return done;
+}
+
+void UndoStack::Clear() {
+  ++changes_;
+  redo_.clear();
+  undo_.clear();
 }
 
 std::optional<std::string> UndoStack::UndoTitle() const {

@@ -2,6 +2,7 @@
 
 #include "host/AcroView.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,8 +46,15 @@ public:
   std::optional<std::string> UndoTitle() const;
   std::optional<std::string> RedoTitle() const;
   bool Empty() const { return undo_.empty() && redo_.empty(); }
+  // Counts every Add, Undo and Redo: a change of the document while it stays
+  // the same was not recorded here.
+  std::uint64_t Changes() const { return changes_; }
+  // Drops every entry, as when the document changed in a way no entry
+  // recorded: undoing an older entry would then act on pages it never saw.
+  void Clear();
 
 private:
+  std::uint64_t changes_ = 0;
   std::vector<std::unique_ptr<UndoEntry>> undo_;
   std::vector<std::unique_ptr<UndoEntry>> redo_;
 };

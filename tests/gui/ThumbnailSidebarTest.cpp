@@ -268,9 +268,20 @@ private slots:
     QCOMPARE(testing_support::NumberedPageOrder(saved), expected);
   }
 
-  // Its indices would name other pages once a command without an undo entry
-  // of its own has added pages: the move's entry then waits.
-  void aMoveIsNotUndoneOnceACommandChangedThePageCount() {
+  // A command without an undo entry of its own changes the document under the
+  // move's entry: undoing it then would move other pages (the reversed order
+  // keeps the count, the inserted page does not), so the entry goes.
+  void aMoveIsNotUndoneOnceACommandChangedTheDocument_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<std::vector<int>>("expected");
+    QTest::newRow("Reverse Page Order") << "KRVO:LeaforaReverse" << std::vector<int>{8, 7, 6, 5, 2, 1, 4, 3};
+    // The blank page has the size, and so the number, of the page it follows.
+    QTest::newRow("Insert Blank Pages") << "KRVO:LeaforaInsertBlank" << std::vector<int>{3, 4, 1, 2, 5, 6, 7, 8, 8};
+  }
+
+  void aMoveIsNotUndoneOnceACommandChangedTheDocument() {
+    QFETCH(QString, action);
+    QFETCH(std::vector<int>, expected);
     gui::DesktopHost host;
     const Opened opened = Open(host, numbered_, 1500);
     ThumbnailSidebar& thumbs = *opened.thumbs;
@@ -280,11 +291,15 @@ private slots:
     QCOMPARE(Order(*opened.document), (std::vector<int>{3, 4, 1, 2, 5, 6, 7, 8}));
     QVERIFY(UndoAction(*opened.window)->isEnabled());
 
+    thumbs.clearSelection();
     gui_test::OnNextModal([](QWidget* dialog) { QVERIFY(gui_test::ClickButton(dialog, "OK")); });
     emit opened.window->ExtensionsMenu()->aboutToShow();
-    opened.window->Plugins().ActionNamed("KRVO:LeaforaInsertBlank")->trigger();
-    QVERIFY(opened.document->PageCount() > 8);
+    opened.window->Plugins().ActionNamed(action.toStdString())->trigger();
     QVERIFY(!UndoAction(*opened.window)->isEnabled());
+    UndoAction(*opened.window)->trigger();
+    const fs::path saved = dir_ / "after-command.pdf";
+    QVERIFY(opened.window->SaveAs(QString::fromStdString(saved.string())));
+    QCOMPARE(testing_support::NumberedPageOrder(saved), expected);
   }
 
   void deleteAsksAndDeletesUndoably() {
