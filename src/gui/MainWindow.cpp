@@ -241,7 +241,7 @@ void MainWindow::MovePages(const std::vector<int>& pages, int before) {
     }
     // A drop among the moved pages themselves changes nothing.
     std::vector<PageMove> moves = GatherMoves(pages, before);
-    if (moves.empty()) {
+    if (moves.empty() || !MayAssemblePages()) {
       return;
     }
     MovePagesUndoably(host_.View(), AVDoc(), *document, std::move(moves));
@@ -255,6 +255,9 @@ void MainWindow::DeletePages(const std::vector<int>& pages) {
     if (document == nullptr || document->PageCount() != pages_->PageCount()) {
       return;
     }
+    if (!MayAssemblePages()) {
+      return;
+    }
     if (std::ssize(pages) >= document->PageCount()) {
       host_.View().Alert("A document keeps at least one page: not every page can be deleted.");
       return;
@@ -266,6 +269,15 @@ void MainWindow::DeletePages(const std::vector<int>& pages) {
     DeletePagesUndoably(host_.View(), AVDoc(), *document, pages);
     thumbnails_->clearSelection();
   });
+}
+
+bool MainWindow::MayAssemblePages() {
+  // The document's security decides, as it does for the plug-in's commands.
+  if (host_.PDModel().GetPermissions(doc_).assemble) {
+    return true;
+  }
+  host_.View().Alert("This document's security settings do not permit moving or deleting pages.");
+  return false;
 }
 
 int MainWindow::CurrentPage() const {

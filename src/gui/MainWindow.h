@@ -97,6 +97,9 @@ private:
   void BuildThumbnails(QMenu& view);
   // What the thumbnails ask for, each one entry on the undo stack.
   void MovePages(const std::vector<int>& pages, int before);
+  // Whether the document's security lets pages be moved and deleted; says
+  // so when it does not.
+  bool MayAssemblePages();
   void DeletePages(const std::vector<int>& pages);
   void UpdateTitle();
   void UpdatePageStatus();

@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -300,6 +302,43 @@ private slots:
     const fs::path saved = dir_ / "after-command.pdf";
     QVERIFY(opened.window->SaveAs(QString::fromStdString(saved.string())));
     QCOMPARE(testing_support::NumberedPageOrder(saved), expected);
+  }
+
+  // Without the owner password the document's security forbids reordering
+  // and deleting pages: the sidebar says so and changes nothing.
+  void securityThatForbidsAssemblingRefusesMovesAndDeletions() {
+    // The numbered pages, openable without a password, under an owner password.
+    const fs::path file = dir_ / "owner.pdf";
+    QCOMPARE(
+        QProcess::execute("qpdf", {"--encrypt", "", "leaforax-owner", "256", "--assemble=n", "--modify=none", "--",
+                                   QString::fromStdString(numbered_.string()), QString::fromStdString(file.string())}),
+        0);
+    gui::DesktopHost host;
+    const Opened opened = Open(host, file);
+    QVERIFY(opened.window != nullptr);
+    ThumbnailSidebar& thumbs = *opened.thumbs;
+    const int count = opened.document->PageCount();
+    QVERIFY(count >= 2);
+    const std::vector<int> order = Order(*opened.document);
+
+    QString alert;
+    const auto expectAlert = [&] {
+      gui_test::OnNextModal([&](QWidget* box) {
+        alert = static_cast<QMessageBox*>(box)->text();
+        QVERIFY(gui_test::ClickButton(box, "OK"));
+      });
+    };
+    ClickPage(thumbs, 1);
+    expectAlert();
+    QTest::keyClick(&thumbs, Qt::Key_Delete);
+    QVERIFY(alert.contains("security"));
+    alert.clear();
+    expectAlert();
+    DragTo(thumbs, Centre(thumbs, 1), thumbs.PageRect(0).topLeft() + QPoint(20, 10));
+    QVERIFY(alert.contains("security"));
+    QCOMPARE(opened.document->PageCount(), count);
+    QCOMPARE(Order(*opened.document), order);
+    QVERIFY(!UndoAction(*opened.window)->isEnabled());
   }
 
   void deleteAsksAndDeletesUndoably() {
