@@ -47,6 +47,7 @@ BatchHost::~BatchHost() {
   while (!handlers_.empty()) {
     const auto first = handlers_.begin();
     CommandHandlerRecord* record = first->second.record;
+    std::erase(registrationOrder_, first->first);
     handlers_.erase(first);
     if (const auto unregister = record->Slot(host::kSlotUnregister)) {
       CallbackCast<host::UnregisterProc>(unregister)(record);
@@ -63,6 +64,7 @@ void BatchHost::RegisterCommandHandler(host::ASAtom name, CommandHandlerRecord* 
     throw host::HostError(host::kErrBadParameter, "a command handler is already registered as " + command);
   }
   handlers_.emplace(command, Handler{handler, false});
+  registrationOrder_.push_back(command);
 }
 
 void BatchHost::UnregisterCommandHandler(host::ASAtom name) {
@@ -71,6 +73,7 @@ void BatchHost::UnregisterCommandHandler(host::ASAtom name) {
     return;
   }
   CommandHandlerRecord* record = found->second.record;
+  std::erase(registrationOrder_, found->first);
   handlers_.erase(found);
   if (const auto unregister = record->Slot(host::kSlotUnregister)) {
     CallbackCast<host::UnregisterProc>(unregister)(record);
@@ -146,14 +149,6 @@ void BatchHost::RecordStepResult(host::AVCommand step, bool succeeded) {
 
 bool BatchHost::IsRegistered(std::string_view command) const {
   return handlers_.contains(command);
-}
-
-std::vector<std::string> BatchHost::Commands() const {
-  std::vector<std::string> names;
-  for (const auto& [name, handler] : handlers_) {
-    names.push_back(name);
-  }
-  return names;
 }
 
 std::unique_ptr<BatchStep> BatchHost::CreateStep(std::string_view command) {

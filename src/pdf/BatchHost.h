@@ -114,7 +114,9 @@ public:
   host::AVCursor GetStdCursor(int number) override { return number; }
 
   bool IsRegistered(std::string_view command) const;
-  std::vector<std::string> Commands() const;
+  // The registered commands in the order they were registered (the order a
+  // sequence editor lists them in).
+  const std::vector<std::string>& Commands() const { return registrationOrder_; }
 
   // A new step of a registered command; its handler builds its default
   // parameters first when it has not yet. Raises HostError for an unknown
@@ -150,6 +152,7 @@ private:
 
   AtomTable& atoms_;
   std::map<std::string, Handler, std::less<>> handlers_;
+  std::vector<std::string> registrationOrder_;
   std::vector<std::unique_ptr<BatchStep>> globalCommands_;
   std::vector<BatchStep*> registeredGlobals_;
   host::AVCursor cursor_ = 0;
