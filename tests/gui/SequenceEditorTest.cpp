@@ -200,7 +200,7 @@ class SequenceEditorTest : public QObject {
 
 private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("gui-config").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("sequence-editor-config").string()));
   }
 
   void cleanup() {
