@@ -200,7 +200,8 @@ class SequenceEditorTest : public QObject {
 
 private slots:
   void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testing_support::TestOutputDir("sequence-editor-config").string()));
+    qputenv("XDG_CONFIG_HOME",
+            QByteArray::fromStdString(testing_support::TestOutputDir("sequence-editor-config").string()));
   }
 
   void cleanup() {
