@@ -33,6 +33,8 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -69,21 +71,57 @@ void ClickNamed(QWidget& parent, const char* name) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Runs `action` on the modal widget of type T named `name` once it is in
-// front, waiting as long as a run over documents may take; unlike WhenModal
-// it never closes another modal widget (the run's progress dialog) meanwhile.
+// Runs `action` on the modal widget of type T named `name` (any, when empty)
+// once it is in front, waiting as long as a run over documents may take;
+// unlike WhenModal it never closes another modal widget (the run's progress
+// dialog, the editor) meanwhile. The wait ends with `context`.
 template <class T>
-void WhenModalNamed(const QString& name, std::function<void(T&)> action, int triesLeft = 6000) {
-  QTimer::singleShot(20, [name, action = std::move(action), triesLeft]() mutable {
+void WhenModalNamed(const QString& name, std::function<void(T&)> action, int triesLeft = 6000,
+                    QObject* context = qApp) {
+  QTimer::singleShot(20, context, [name, action = std::move(action), triesLeft, context]() mutable {
     auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (widget != nullptr && widget->objectName() == name) {
+    if (widget != nullptr && (name.isEmpty() || widget->objectName() == name)) {
       action(*widget);
     } else if (triesLeft > 0) {
-      WhenModalNamed<T>(name, std::move(action), triesLeft - 1);
-    } else {
-      QWARN("the expected modal widget never came up");
+      WhenModalNamed<T>(name, std::move(action), triesLeft - 1, context);
     }
   });
+}
+
+// The keys whose values differ between two parameter dictionaries, with both values.
+QString ChangedKeys(const host::ParamDict& a, const host::ParamDict& b) {
+  const auto text = [](const host::ParamDict& dict, const std::string& key) {
+    for (const host::ParamDict::Entry& entry : dict.Entries()) {
+      if (entry.key == key) {
+        return std::visit(
+            [](const auto& value) -> std::string {
+              using T = std::decay_t<decltype(value)>;
+              if constexpr (std::is_same_v<T, host::ParamDict>) {
+                return host::ParamDictToJson(value);
+              } else if constexpr (std::is_same_v<T, std::string>) {
+                return value;
+              } else {
+                return std::to_string(value);
+              }
+            },
+            entry.value);
+      }
+    }
+    return std::string("(missing)");
+  };
+  QStringList changed;
+  std::vector<std::string> keys = a.Keys();
+  for (const std::string& key : b.Keys()) {
+    if (!a.Has(key)) {
+      keys.push_back(key);
+    }
+  }
+  for (const std::string& key : keys) {
+    if (text(a, key) != text(b, key)) {
+      changed << QString::fromStdString(key + " " + text(a, key) + " -> " + text(b, key));
+    }
+  }
+  return changed.join(QStringLiteral(", "));
 }
 
 // A picture of the widget to look at, beside the other screenshots.
@@ -266,6 +304,55 @@ private slots:
       QCOMPARE(sequence.steps.size(), std::size_t{3});
       QCOMPARE(sequence.steps[2].command, std::string("KRVO_LeaforaRemoveGuides"));
       QVERIFY(sequence.steps[0].params && sequence.steps[0].params->GetDouble("ScaleX") == 1.0);
+    });
+  }
+
+  // Every command with a dialog opens it from the editor (Divide Pages wants
+  // a document open, its dialog shows a page of it): OK takes what it shows
+  // without a complaint, and Cancel afterwards leaves the step as OK left it.
+  void everyDialogOpensFromTheEditor() {
+    const fs::path dir = testing_support::TestOutputDir("sequence-editor-dialogs");
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(Q(WriteColourPages(dir / "open.pdf", 2)));
+    QVERIFY(window != nullptr);
+    WithEditor(*window, [&](gui::SequenceEditor& editor) {
+      const QStringList titles = Texts(*Child<QListWidget>(editor, "catalogue"));
+      for (const QString& title : titles) {
+        if (title == QLatin1String("Remove Guides")) {
+          continue;
+        }
+        AddStep(editor, title);
+        QString shown;
+        QStringList messages;
+        WhenModal<QDialog>([&](QDialog& dialog) {
+          if (auto* alert = qobject_cast<QMessageBox*>(&dialog)) {
+            messages << alert->text();
+            alert->accept();
+            return;
+          }
+          shown = dialog.objectName();
+          // A dialog that refuses what it shows says so in a message box.
+          WhenModalNamed<QMessageBox>(
+              {},
+              [&messages, &dialog](QMessageBox& box) {
+                messages << box.text();
+                box.accept();
+                dialog.reject();
+              },
+              25, &dialog);
+          Click(dialog_testing::Button(dialog, QDialogButtonBox::Ok));
+        });
+        ClickNamed(editor, "edit");
+        QVERIFY2(shown.startsWith("CDlg"), qPrintable(title + ": " + shown));
+        QVERIFY2(messages.isEmpty(), qPrintable(title + ": " + messages.join("; ")));
+
+        const host::ParamDict afterOk = *editor.Sequence().steps.back().params;
+        WhenModal<QDialog>([](QDialog& dialog) { Click(dialog_testing::Button(dialog, QDialogButtonBox::Cancel)); });
+        ClickNamed(editor, "edit");
+        const QString changed = ChangedKeys(afterOk, *editor.Sequence().steps.back().params);
+        QVERIFY2(changed.isEmpty(), qPrintable(title + ": " + changed));
+      }
+      QCOMPARE(Child<QListWidget>(editor, "steps")->count(), titles.size() - 1);
     });
   }
 
