@@ -5,6 +5,7 @@
 #include "host/HostError.h"
 #include "host/OutputFiles.h"
 #include "pdf/BatchHost.h"
+#include "pdf/HeadlessView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,38 @@ public:
 private:
   host::PDModelTable& model_;
   host::PDDoc doc_;
+};
+
+// The steps' own progress on a document, as a percentage after its name: the
+// bar counts documents.
+class DocumentProgress final : public pdf::ProgressSink {
+public:
+  explicit DocumentProgress(QProgressDialog& dialog) : dialog_(dialog) {}
+
+  void StartDocument(const QString& name) {
+    name_ = name;
+    duration_ = 0;
+    Show(QCoreApplication::translate("SequenceRun", "Processing %1").arg(name_));
+  }
+  void SetDuration(int steps) override { duration_ = steps; }
+  void SetValue(int value) override {
+    if (duration_ > 0) {
+      Show(QCoreApplication::translate("SequenceRun", "Processing %1 (%2 %)")
+               .arg(name_)
+               .arg(std::clamp(value, 0, duration_) * 100 / duration_));
+    }
+  }
+
+private:
+  void Show(const QString& text) {
+    if (dialog_.labelText() != text) {
+      dialog_.setLabelText(text);
+    }
+  }
+
+  QProgressDialog& dialog_;
+  QString name_;
+  int duration_ = 0;
 };
 
 }  // namespace
@@ -119,10 +152,11 @@ SequenceRunSummary SequenceRun::Run(QWidget* parent) {
   progress.setWindowModality(Qt::WindowModal);
   progress.show();
 
+  DocumentProgress steps(progress);
   SequenceRunSummary summary;
   for (int index = 0; index < total; ++index) {
     const QString& input = inputs_[index];
-    progress.setLabelText(tr("Processing %1").arg(QFileInfo(input).fileName()));
+    steps.StartDocument(QFileInfo(input).fileName());
     progress.setValue(index);
     // A click on Cancel while the last document ran arrives here; the
     // document in hand is done or refused by now, never half-written.
@@ -133,7 +167,7 @@ SequenceRunSummary SequenceRun::Run(QWidget* parent) {
       break;
     }
     const std::string output = host::OutputInFolder(Path(input), Path(outputFolder_)).string();
-    if (const auto problem = RunOne(Path(input), output)) {
+    if (const auto problem = RunOne(Path(input), output, steps)) {
       summary.failed.push_back({input, *problem});
     } else {
       summary.written << QFile::decodeName(QByteArray::fromStdString(output));
@@ -144,7 +178,8 @@ SequenceRunSummary SequenceRun::Run(QWidget* parent) {
   return summary;
 }
 
-std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::string& output) {
+std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::string& output,
+                                           pdf::ProgressSink& progress) {
   host::PDModelTable& model = host_.PDModel();
   host::PDDoc doc = nullptr;
   try {
@@ -155,7 +190,9 @@ std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::
   }
   const OpenedDocument open(model, doc);
   try {
-    const std::vector<pdf::StepOutcome> outcomes = host_.Batch().RunSequence(sequence_, doc);
+    pdf::SequenceRunOptions options;
+    options.progress = &progress;
+    const std::vector<pdf::StepOutcome> outcomes = host_.Batch().RunSequence(sequence_, doc, options);
     if (outcomes.size() != sequence_.steps.size() ||
         !std::ranges::all_of(outcomes, [](const pdf::StepOutcome& outcome) { return outcome.Succeeded(); })) {
       return StepFailure(outcomes);

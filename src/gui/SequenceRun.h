@@ -63,7 +63,7 @@ signals:
 
 private:
   // The result of one document: empty when it was written, else why not.
-  std::optional<QString> RunOne(const std::string& input, const std::string& output);
+  std::optional<QString> RunOne(const std::string& input, const std::string& output, pdf::ProgressSink& progress);
   QString StepFailure(const std::vector<pdf::StepOutcome>& outcomes) const;
 
   DesktopHost& host_;

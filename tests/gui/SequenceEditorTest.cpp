@@ -587,7 +587,7 @@ private slots:
       });
       editor.Run(inputs, Q(out));
     });
-    QCOMPARE(progressLabel, QString("Processing one.pdf"));
+    QVERIFY2(progressLabel.startsWith("Processing one.pdf"), qPrintable(progressLabel));
     QCOMPARE(summary, QString("1 written, 0 failed. Cancelled: 2 document(s) not processed."));
     QVERIFY(fs::exists(out / "one.pdf"));
     QCOMPARE(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
