@@ -41,7 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dialog_testing::Click;
-using dialog_testing::WhenModal;
 
 QString Q(const fs::path& path) {
   return QString::fromStdString(path.string());
@@ -124,6 +123,13 @@ QString ChangedKeys(const host::ParamDict& a, const host::ParamDict& b) {
   return changed.join(QStringLiteral(", "));
 }
 
+// Runs `action` on the next modal widget of type T, however long a loaded
+// machine takes to show it.
+template <class T>
+void WhenUp(std::function<void(T&)> action) {
+  WhenModalNamed<T>({}, std::move(action));
+}
+
 // A picture of the widget to look at, beside the other screenshots.
 void SaveShot(QWidget& widget, const char* name) {
   const fs::path shots = fs::path(LEAFORAX_SCREENSHOT_DIR);
@@ -154,7 +160,7 @@ void WithEditor(gui::MainWindow& window, const std::function<void(gui::SequenceE
   QVERIFY(action != nullptr);
   QCOMPARE(action->text(), QString("&Batch Sequences..."));
   bool ran = false;
-  WhenModal<gui::SequenceEditor>([&](gui::SequenceEditor& editor) {
+  WhenUp<gui::SequenceEditor>([&](gui::SequenceEditor& editor) {
     struct CloseAfter {
       gui::SequenceEditor& editor;
       ~CloseAfter() { editor.reject(); }
@@ -179,15 +185,19 @@ void AddStep(gui::SequenceEditor& editor, const QString& title) {
 
 // Answers the next file dialog with these files of `folder` (one for a save).
 void AnswerFileDialog(const fs::path& folder, const QStringList& names) {
-  WhenModal<QFileDialog>([folder, names](QFileDialog& dialog) {
+  WhenUp<QFileDialog>([folder, names](QFileDialog& dialog) {
     dialog.setDirectory(Q(folder));
     QStringList quoted;
     for (const QString& name : names) {
       quoted << (names.size() == 1 ? name : QLatin1Char('"') + name + QLatin1Char('"'));
     }
+    // Typed keys would bring up the name completer, which takes the Return
+    // meant for the dialog; the text goes in whole and the dialog is accepted
+    // as its Open or Save button does.
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    Retype(edit, quoted.join(QLatin1Char(' ')));
-    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit != nullptr);
+    edit->setText(quoted.join(QLatin1Char(' ')));
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "accept"));
   });
 }
 
@@ -196,7 +206,7 @@ void AnswerFileDialog(const fs::path& folder, const QStringList& names) {
 QString RunThroughDialog(gui::SequenceEditor& editor, const fs::path& outputFolder,
                          const std::function<void(QDialog&)>& fill, const char* summaryShot = nullptr) {
   QString summary;
-  WhenModal<gui::SequenceRunDialog>([&](gui::SequenceRunDialog& dialog) {
+  WhenUp<gui::SequenceRunDialog>([&](gui::SequenceRunDialog& dialog) {
     fill(dialog);
     Retype(Child<QLineEdit>(dialog, "outputFolder"), Q(outputFolder));
     WhenModalNamed<QMessageBox>(QStringLiteral("SequenceSummary"), [&](QMessageBox& box) {
@@ -324,7 +334,7 @@ private slots:
         AddStep(editor, title);
         QString shown;
         QStringList messages;
-        WhenModal<QDialog>([&](QDialog& dialog) {
+        WhenUp<QDialog>([&](QDialog& dialog) {
           if (auto* alert = qobject_cast<QMessageBox*>(&dialog)) {
             messages << alert->text();
             alert->accept();
@@ -347,7 +357,7 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(title + ": " + messages.join("; ")));
 
         const host::ParamDict afterOk = *editor.Sequence().steps.back().params;
-        WhenModal<QDialog>([](QDialog& dialog) { Click(dialog_testing::Button(dialog, QDialogButtonBox::Cancel)); });
+        WhenUp<QDialog>([](QDialog& dialog) { Click(dialog_testing::Button(dialog, QDialogButtonBox::Cancel)); });
         ClickNamed(editor, "edit");
         const QString changed = ChangedKeys(afterOk, *editor.Sequence().steps.back().params);
         QVERIFY2(changed.isEmpty(), qPrintable(title + ": " + changed));
@@ -380,7 +390,7 @@ private slots:
     WithEditor(*window, [&](gui::SequenceEditor& editor) {
       auto* steps = Child<QListWidget>(editor, "steps");
       AddStep(editor, "Scale Page Content");
-      WhenModal<QDialog>([](QDialog& dialog) {
+      WhenUp<QDialog>([](QDialog& dialog) {
         QCOMPARE(dialog.objectName(), QString("CDlgScalePage"));
         Retype(Child<QComboBox>(dialog, "scaleFactor")->lineEdit(), "50");
         Click(dialog_testing::Button(dialog, QDialogButtonBox::Ok));
@@ -390,7 +400,7 @@ private slots:
       AddStep(editor, "Reverse Page Order");
       // A cancelled dialog leaves the step as it was.
       const pdf::BatchSequence before = editor.Sequence();
-      WhenModal<QDialog>([](QDialog& dialog) {
+      WhenUp<QDialog>([](QDialog& dialog) {
         QCOMPARE(dialog.objectName(), QString("CDlgReversePageOrder"));
         Click(dialog_testing::Button(dialog, QDialogButtonBox::Cancel));
       });
@@ -398,7 +408,7 @@ private slots:
       QVERIFY(*editor.Sequence().steps[1].params == *before.steps[1].params);
 
       AddStep(editor, "Rotate Page Content");
-      WhenModal<QDialog>([](QDialog& dialog) {
+      WhenUp<QDialog>([](QDialog& dialog) {
         QCOMPARE(dialog.objectName(), QString("CDlgRotateContent"));
         Retype(Child<QComboBox>(dialog, "rotationAngle")->lineEdit(), "90");
         Click(dialog_testing::Button(dialog, QDialogButtonBox::Ok));
@@ -479,7 +489,7 @@ private slots:
       QCOMPARE(opened.steps[1].params->GetInt("PageSelection"), std::optional<std::int32_t>(0));
 
       QString warning;
-      WhenModal<QMessageBox>([&](QMessageBox& box) {
+      WhenUp<QMessageBox>([&](QMessageBox& box) {
         warning = box.text();
         box.accept();
       });
@@ -533,7 +543,7 @@ private slots:
           "sequence-summary.png");
 
       // The output folder is the input folder.
-      WhenModal<QMessageBox>([&](QMessageBox& box) {
+      WhenUp<QMessageBox>([&](QMessageBox& box) {
         refusal = box.text();
         box.accept();
       });
@@ -603,7 +613,7 @@ private slots:
       AddStep(editor, "Remove Guides");
       Child<QListWidget>(editor, "catalogue")->setCurrentRow(10);
       SaveShot(editor, "sequence-editor.png");
-      WhenModal<gui::SequenceRunDialog>([&](gui::SequenceRunDialog& dialog) {
+      WhenUp<gui::SequenceRunDialog>([&](gui::SequenceRunDialog& dialog) {
         Retype(Child<QLineEdit>(dialog, "folder"), "/home/user/scans");
         Retype(Child<QLineEdit>(dialog, "outputFolder"), "/home/user/scans/done");
         SaveShot(dialog, "sequence-run-dialog.png");
