@@ -212,7 +212,12 @@ private slots:
     const fs::path apd = dir_ / "regions.apd";
     WhenModal<QFileDialog>([&](QFileDialog& files) {
       QCOMPARE(files.defaultSuffix(), QString("apd"));
-      files.selectFile(QString::fromStdString(apd.string()));
+      // selectFile leaves the name field alone while it has the focus (the
+      // dialog's "NewSettings" would be saved): the name is put in the field.
+      files.setDirectory(QString::fromStdString(dir_.string()));
+      auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name != nullptr);
+      name->setText(QString::fromStdString(apd.filename().string()));
       static_cast<QDialog&>(files).accept();
     });
     Click(dialog.findChild<QPushButton*>("save"));
