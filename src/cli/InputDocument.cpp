@@ -5,6 +5,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/OutputTarget.h"
 #include "host/HostError.h"
+#include "host/OutputFiles.h"
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
 
@@ -45,14 +46,6 @@ bool LooksLikeFile(const std::string& argument) {
   }
   std::error_code error;
   return fs::is_regular_file(argument, error);
-}
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  if (fs::exists(a, error) && fs::exists(b, error)) {
-    return fs::equivalent(a, b, error);
-  }
-  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
 }
 
 std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force) {
@@ -105,7 +98,7 @@ std::optional<std::string> OutputProblem(const std::string& input, const std::st
   if (output.empty()) {
     return "no output file: give one with -o OUT.pdf";
   }
-  if (SameFile(input, output)) {
+  if (host::SameFile(input, output)) {
     return "the output must not be the input file (" + output + ")";
   }
   return CheckRunOutput(output, input);

@@ -25,8 +25,6 @@ inline constexpr const char* kProgramError = "Program error. Operation did not c
 // Whether a command-line argument names the input rather than a KEY=VALUE
 // setting: it has no "=", or it is an existing file.
 bool LooksLikeFile(const std::string& argument);
-// Whether two paths name one file, also when one does not exist yet.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // A progress bar on stderr when it is a terminal (or when asked), else nothing.
 std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force);
 // The output a run on `input` is to write, checked before anything is opened:

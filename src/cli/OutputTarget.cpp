@@ -1,7 +1,7 @@
 #include "cli/OutputTarget.h"
 
-#include "host/AtomicFile.h"
 #include "host/HostError.h"
+#include "host/OutputFiles.h"
 #include "pdf/Document.h"
 
 #include <sys/stat.h>
@@ -9,18 +9,9 @@
 
 namespace cli {
 
-std::optional<std::string> CheckOutputFile(const std::filesystem::path& file) {
-  try {
-    host::FileToReplace(file);
-    return std::nullopt;
-  } catch (const host::HostError& e) {
-    return e.Message();
-  }
-}
-
 std::optional<std::string> CheckRunOutput(const std::string& output, const std::string& input) {
   if (output != kStandardOutput) {
-    return CheckOutputFile(output);
+    return host::CheckOutputFile(output);
   }
   struct stat out {};
   if (::fstat(STDOUT_FILENO, &out) != 0) {

@@ -19,9 +19,6 @@ inline constexpr const char* kStandardOutput = "-";
 // the problem, naming the output and what is there, or nothing.
 std::optional<std::string> CheckRunOutput(const std::string& output, const std::string& input);
 
-// Checks a file a result is to replace (see host::FileToReplace).
-std::optional<std::string> CheckOutputFile(const std::filesystem::path& file);
-
 // Writes the document to `output`: standard output as it goes, a file through a
 // temporary file renamed into place. Throws HostError.
 void WriteOutput(host::PDModelTable& model, host::PDDoc doc, const std::string& output);

@@ -9,6 +9,7 @@
 #include "cli/ProgressBar.h"
 #include "docmodel/AcrobatDoc.h"
 #include "host/HostError.h"
+#include "host/OutputFiles.h"
 #include "host/ParamDict.h"
 #include "pdf/BatchHost.h"
 #include "pdf/BatchSequence.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -425,23 +425,9 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
     err << "leaforax: cannot use the output folder '" << options.outDir << "'\n";
     return 2;
   }
-  std::map<fs::path, std::string> writers;  // output file -> the input that writes it
-  for (const std::string& input : options.inputs) {
-    const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
-    if (SameFile(input, output)) {
-      err << "leaforax: the output folder holds the input " << input << ", which would be overwritten\n";
-      return 2;
-    }
-    if (const auto problem = CheckOutputFile(output)) {
-      err << "leaforax: " << *problem << "\n";
-      return 2;
-    }
-    const auto [previous, added] = writers.try_emplace(output, input);
-    if (!added) {
-      err << "leaforax: " << previous->second << " and " << input << " would both be written as " << output.string()
-          << "; give inputs distinct file names (nothing written)\n";
-      return 2;
-    }
+  if (const auto problem = host::FolderOutputsProblem(options.inputs, options.outDir)) {
+    err << "leaforax: " << *problem << "\n";
+    return 2;
   }
   int status = 0;
   const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
@@ -467,7 +453,7 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
       status = std::max(status, 1);
       continue;
     }
-    const fs::path output = fs::path(options.outDir) / fs::path(input).filename();
+    const fs::path output = host::OutputInFolder(input, options.outDir);
     try {
       pdf::SequenceRunOptions run;
       run.progress = progress.get();

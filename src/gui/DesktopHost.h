@@ -18,8 +18,9 @@
 #include <vector>
 
 namespace pdf {
+class BatchHost;
 class Document;
-}
+}  // namespace pdf
 
 namespace gui {
 
@@ -48,6 +49,8 @@ public:
   pdf::Host& Runtime() { return runtime_; }
   GuiView& View() { return *view_; }
   host::PDModelTable& PDModel();
+  // The host's batch sequences: the commands registered for them and the runner.
+  pdf::BatchHost& Batch() { return *tables_.batch; }
   pdf::Document* DocumentOf(host::PDDoc doc) const;
   // Why the plug-in did not load; empty when it did (or was left out).
   const std::string& PluginProblem() const { return pluginProblem_; }

@@ -5,6 +5,7 @@
 #include "gui/PageEdits.h"
 #include "gui/PageView.h"
 #include "gui/PluginUi.h"
+#include "gui/SequenceEditor.h"
 #include "gui/ThumbnailSidebar.h"
 #include "gui/ToolSurface.h"
 #include "host/HostError.h"
@@ -131,6 +132,9 @@ void MainWindow::BuildMenus() {
   file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] { OpenWithDialog(); });
   recentMenu_ = file->addMenu(tr("Open &Recent"));
   connect(recentMenu_, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
+  file->addSeparator();
+  file->addAction(tr("&Batch Sequences..."), this, [this] { ShowSequenceEditor(host_, this); })
+      ->setObjectName(QStringLiteral("BatchSequences"));
   file->addSeparator();
   saveAction_ = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
   saveAsAction_ = file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAsWithDialog(); });

@@ -1,13 +1,11 @@
 #include "host/ParamDict.h"
 
-#include "host/AtomicFile.h"
 #include "host/HostError.h"
 #include "host/SmallFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -404,16 +402,7 @@ ParamDict ReadParamDictFile(const std::string& path) {
 }
 
 void WriteParamDictFile(const std::string& path, const ParamDict& dict) {
-  AtomicFile file(path);
-  {
-    std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
-    out << ParamDictToJson(dict);
-    out.flush();
-    if (!out) {
-      throw HostError(kErrFileWrite, "cannot write '" + path + "'");
-    }
-  }
-  file.Commit();
+  WriteSmallFile(path, ParamDictToJson(dict));
 }
 
 }  // namespace host

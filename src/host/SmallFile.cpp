@@ -1,5 +1,6 @@
 #include "host/SmallFile.h"
 
+#include "host/AtomicFile.h"
 #include "host/HostError.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace host {
 namespace {
@@ -81,6 +83,19 @@ std::string ReadSmallFile(const std::string& path, std::uintmax_t maxBytes) {
   }
   content.resize(filled);
   return content;
+}
+
+void WriteSmallFile(const std::string& path, std::string_view text) {
+  AtomicFile file(path);
+  {
+    std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      throw HostError(kErrFileWrite, "cannot write '" + path + "'");
+    }
+  }
+  file.Commit();
 }
 
 }  // namespace host

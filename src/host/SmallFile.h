@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -18,5 +19,10 @@ inline constexpr std::uintmax_t kMaxSettingsFileBytes = std::uintmax_t{1} << 20;
 // when it is a directory or another non-regular file, holds more than
 // `maxBytes`, or cannot be read.
 std::string ReadSmallFile(const std::string& path, std::uintmax_t maxBytes);
+
+// Writes `text` as the whole content of `path` through a temporary file in the
+// same folder that is renamed into place (AtomicFile), so a failure never
+// leaves a half-written file. Throws HostError (kErrFileWrite) naming the path.
+void WriteSmallFile(const std::string& path, std::string_view text);
 
 }  // namespace host

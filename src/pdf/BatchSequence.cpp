@@ -98,4 +98,28 @@ BatchSequence LoadBatchSequence(const std::string& path, const std::function<boo
   }
 }
 
+std::string BatchSequenceToJson(const BatchSequence& sequence) {
+  // Ordered, so that parameters keep the dictionary's order; the dictionary's
+  // own writer keeps doubles as doubles (1.0, not 1), so each value reads back
+  // with the type it had.
+  using ordered = nlohmann::ordered_json;
+  ordered steps = ordered::array();
+  for (const BatchSequence::Step& step : sequence.steps) {
+    ordered written = {{"command", step.command}};
+    if (step.params) {
+      written["Params"] = ordered::parse(host::ParamDictToJson(*step.params));
+    }
+    steps.push_back(std::move(written));
+  }
+  return ordered{{"steps", std::move(steps)}}.dump(2) + "\n";
+}
+
+void WriteBatchSequence(const std::string& path, const BatchSequence& sequence) {
+  try {
+    host::WriteSmallFile(path, BatchSequenceToJson(sequence));
+  } catch (const host::HostError& error) {
+    throw SequenceError(error.Message());
+  }
+}
+
 }  // namespace pdf

@@ -37,4 +37,10 @@ BatchSequence ParseBatchSequence(std::string_view json, const std::function<bool
 // Reads and parses a sequence file; throws SequenceError also when it cannot be read.
 BatchSequence LoadBatchSequence(const std::string& path, const std::function<bool(std::string_view)>& isKnownCommand);
 
+// The sequence as ParseBatchSequence reads it, steps and parameters in order.
+std::string BatchSequenceToJson(const BatchSequence& sequence);
+// Writes a sequence file through a temporary file renamed into place; throws
+// SequenceError naming the file when it cannot be written.
+void WriteBatchSequence(const std::string& path, const BatchSequence& sequence);
+
 }  // namespace pdf

@@ -1,12 +1,15 @@
 #include "pdf/BatchSequence.h"
 
+#include "host/ParamDict.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -105,6 +108,79 @@ TEST(BatchSequenceFile, AFileThatCannotBeReadOrParsedNamesTheFile) {
   } catch (const SequenceError& error) {
     EXPECT_NE(std::string(error.what()).find(bad + ": step 1: unknown command"), std::string::npos) << error.what();
   }
+}
+
+// Same keys holding the same values of the same types, nested dictionaries
+// alike; the reader may give the keys in another order.
+bool SameEntries(const host::ParamDict& a, const host::ParamDict& b) {
+  if (a.Size() != b.Size()) {
+    return false;
+  }
+  for (const host::ParamDict::Entry& entry : a.Entries()) {
+    const auto found = std::ranges::find(b.Entries(), entry.key, &host::ParamDict::Entry::key);
+    if (found == b.Entries().end() || found->value.index() != entry.value.index()) {
+      return false;
+    }
+    const auto* dict = std::get_if<host::ParamDict>(&entry.value);
+    if (dict != nullptr ? !SameEntries(*dict, std::get<host::ParamDict>(found->value)) : found->value != entry.value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the writer saves reads back as it was: every value type, with doubles
+// that happen to be whole staying doubles, nested dictionaries, texts that
+// need escaping, and a step without parameters.
+TEST(BatchSequenceFile, AWrittenSequenceReadsBackStepForStep) {
+  host::ParamDict scale;
+  scale.PutDouble("ScaleX", 0.5);
+  scale.PutDouble("ScaleY", 1.0);
+  scale.PutInt("PageSelection", 2);
+  scale.PutBool("ScaleMedia", false);
+  scale.PutText("Stamp", "a \"quoted\" text, ünïcode and \\ back\nslash");
+  scale.PutDict("MediaSize").PutDouble("Left", -36.25);
+  scale.PutInt("Anchor", -1);
+  BatchSequence written;
+  written.steps.push_back({"KRVO_LeaforaScaleCommand", scale});
+  written.steps.push_back({"KRVO_LeaforaReversePageOrderCommand", std::nullopt});
+  written.steps.push_back({"KRVO_LeaforaScaleCommand", host::ParamDict()});
+
+  const auto dir = testing_support::TestOutputDir("BatchSequenceWrite");
+  const std::string path = (dir / "steps.json").string();
+  pdf::WriteBatchSequence(path, written);
+  const BatchSequence read = pdf::LoadBatchSequence(path, Known);
+
+  ASSERT_EQ(read.steps.size(), written.steps.size());
+  for (std::size_t i = 0; i < read.steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read.steps[i].command, written.steps[i].command);
+    ASSERT_EQ(read.steps[i].params.has_value(), written.steps[i].params.has_value());
+    if (read.steps[i].params) {
+      EXPECT_TRUE(SameEntries(*read.steps[i].params, *written.steps[i].params))
+          << host::ParamDictToJson(*read.steps[i].params);
+    }
+  }
+  EXPECT_EQ(read.steps[0].params->TypeOf("ScaleY"), host::ParamDict::Type::kDouble);
+}
+
+TEST(BatchSequenceFile, AFileThatCannotBeWrittenNamesItAndLeavesNothing) {
+  const auto dir = testing_support::TestOutputDir("BatchSequenceWriteFails");
+  BatchSequence sequence;
+  sequence.steps.push_back({"KRVO_LeaforaReversePageOrderCommand", std::nullopt});
+  const std::string intoMissingFolder = (dir / "missing" / "steps.json").string();
+  try {
+    pdf::WriteBatchSequence(intoMissingFolder, sequence);
+    ADD_FAILURE() << "written";
+  } catch (const SequenceError& error) {
+    EXPECT_NE(std::string(error.what()).find(intoMissingFolder), std::string::npos) << error.what();
+  }
+  // A folder in the file's place is not replaced.
+  const auto folder = dir / "folder.json";
+  std::filesystem::create_directory(folder);
+  EXPECT_THROW(pdf::WriteBatchSequence(folder.string(), sequence), SequenceError);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace
