@@ -4,6 +4,7 @@
 #include "cli/FlattenCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/SequenceCommand.h"
 #include "cli/StatsCommand.h"
 #include "host/AtomicFile.h"
 #include "pdf/BatchHost.h"

@@ -4,6 +4,7 @@
 // run the real program as a child process.
 
 #include "cli/RunCommand.h"
+#include "cli/SequenceCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
