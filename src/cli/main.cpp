@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cstdint>
 #include <iostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr const char* kFooter =
     "Examples:\n"
     "  leaforax run scale-content ScaleX=0.5 Alignment=1 in.pdf -o out.pdf\n"
     "  leaforax run reverse-pages PageSelection=2 StartPage=0 LastPage=9 in.pdf -o out.pdf\n"
-    "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/";
+    "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/ -j 4";
 
 }  // namespace
 
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
   sequenceCommand->add_flag("-q,--quiet", sequence.quiet, "Print nothing but errors");
   sequenceCommand->add_flag("--progress", sequence.progress,
                             "Draw the progress bar even when stderr is not a terminal");
+  sequence.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  sequenceCommand
+      ->add_option("-j,--jobs", sequence.jobs,
+                   "Process this many documents at once, each in a process of its own (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1 << 16));
 
   cli::BookletOptions booklet;
   CLI::App* bookletCommand = app.add_subcommand(
