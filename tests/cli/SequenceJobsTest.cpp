@@ -140,12 +140,8 @@ TEST_F(SequenceJobs, APasswordFromStandardInputOpensEveryDocument) {
     const Finished run = Sequence(inputs, out, {"-j", jobs, "--password-file", "-"}, dir_ / "password.txt");
     EXPECT_TRUE(ExitedWith(run.status, 0)) << DescribeStatus(run.status) << ": " << run.err;
     EXPECT_TRUE(run.err.ends_with("leaforax: 4 documents: 4 written, 0 failed\n")) << run.err;
-    for (const std::string& input : inputs) {
-      QPDF qpdf;
-      qpdf.processFile((out / fs::path(input).filename()).c_str(), fixtures::kUserPassword);
-      EXPECT_FALSE(qpdf.getAllPages().empty()) << input;
-    }
   }
+  testing_support::ExpectSameOutputs(dir_ / "out-1", dir_ / "out-2", fixtures::kUserPassword);
 }
 
 // The processes whose parent is `parent`.

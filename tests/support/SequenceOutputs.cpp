@@ -3,9 +3,13 @@
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <sstream>
 
 namespace testing_support {
@@ -39,16 +43,40 @@ std::string WithoutId(std::string bytes) {
   return bytes;
 }
 
+// An encrypted file decrypted and written again with a fixed /ID: its
+// strings and streams are encrypted with a key made from its /ID.
+std::string Decrypted(const fs::path& file, const std::string& password) {
+  QPDF qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.processFile(file.c_str(), password.c_str());
+  QPDFWriter writer(qpdf);
+  writer.setOutputMemory();
+  writer.setPreserveEncryption(false);
+  writer.setStaticID(true);
+  writer.write();
+  const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+}
+
+bool Encrypted(const fs::path& file, const std::string& password) {
+  QPDF qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.processFile(file.c_str(), password.c_str());
+  return qpdf.isEncrypted();
+}
+
 }  // namespace
 
-void ExpectSameOutputs(const fs::path& expected, const fs::path& actual) {
+void ExpectSameOutputs(const fs::path& expected, const fs::path& actual, const std::string& password) {
   const std::vector<std::string> names = Names(expected);
   ASSERT_EQ(Names(actual), names) << actual;
   for (const std::string& name : names) {
     const std::string want = FileBytes(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;
-    EXPECT_TRUE(WithoutId(FileBytes(actual / name)) == WithoutId(want))
-        << (actual / name) << " differs from " << (expected / name);
+    const bool same = Encrypted(expected / name, password)
+                          ? Decrypted(actual / name, password) == Decrypted(expected / name, password)
+                          : WithoutId(FileBytes(actual / name)) == WithoutId(want);
+    EXPECT_TRUE(same) << (actual / name) << " differs from " << (expected / name);
   }
 }
 
