@@ -308,27 +308,31 @@ TEST_F(SequenceJobs, GnuParallelSpreadsTheDocumentsAsTheReadmeShows) {
   const fs::path remote = dir_ / "remote-home";
   fs::create_directory(remote);
   WriteStandInSsh(dir_ / "ssh", remote);
-  const std::string remoteLogin = "--ssh '" + (dir_ / "ssh").string() + "' --sshlogin 2/remote";
-  for (const std::string& login : {std::string("--sshlogin :"), remoteLogin}) {
-    SCOPED_TRACE(login);
-    // In the documents' folder, as the README has it, with this build's
-    // program first on the path (of the stand-in remote too).
+  const std::string ssh = "--ssh '" + (dir_ / "ssh").string() + "' ";
+  for (const std::string& logins :
+       {std::string("--sshlogin :"), ssh + "--sshlogin 4/remote", ssh + "--sshlogin 2/remote,2/:"}) {
+    SCOPED_TRACE(logins);
+    // Laid out as the README has it, with this build's program first on the
+    // path (of the stand-in remote too).
     const fs::path work = dir_ / "work";
     fs::remove_all(work);
-    fs::create_directory(work);
+    fs::create_directories(work / "in");
     for (const std::string& input : inputs) {
-      fs::copy_file(input, work / fs::path(input).filename());
+      fs::copy_file(input, work / "in" / fs::path(input).filename());
     }
     fs::copy_file(steps_, work / "steps.json");
     const std::string command = "cd '" + work.string() + "' && PATH='" +
                                 testing_support::LeaforaxProgram().parent_path().string() + "':\"$PATH\" parallel " +
-                                login +
-                                " --basefile steps.json --transferfile {} --return done/{/} --cleanup "
-                                "leaforax sequence -j 1 -q steps.json {} --out-dir done ::: *.pdf > '" +
+                                logins +
+                                " --basefile steps.json --transferfile {} --return {/} --cleanup "
+                                "leaforax sequence -j 1 -q steps.json {} --out-dir . ::: in/*.pdf > '" +
                                 (dir_ / "parallel.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << ": " << FileBytes(dir_ / "parallel.txt");
-    testing_support::ExpectSameOutputs(dir_ / "direct", work / "done");
+    // The results, and nothing else beside what was there.
+    fs::remove_all(work / "in");
+    fs::remove(work / "steps.json");
+    testing_support::ExpectSameOutputs(dir_ / "direct", work);
     EXPECT_TRUE(fs::is_empty(remote)) << "the remote side kept " << fs::directory_iterator(remote)->path();
   }
 }
