@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 namespace cli {
@@ -274,7 +275,13 @@ int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOp
   if (workers <= 1) {
     RunHere(host, batch, plan, options, password, statuses, err);
   } else {
-    RunInParallel(host, batch, plan, options, password, workers, statuses, err);
+    try {
+      RunInParallel(host, batch, plan, options, password, workers, statuses, err);
+    } catch (const std::system_error& e) {
+      // The workers are stopped; what they had not reported is unknown.
+      err << "leaforax: " << e.what() << "\n";
+      return 1;
+    }
   }
   if (!options.quiet) {
     err << "leaforax: " << Summary(statuses) << "\n";
