@@ -211,6 +211,12 @@ void RunInParallel(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequenc
                    std::vector<int>& statuses, std::ostream& err) {
   const std::unique_ptr<ProgressBar> progress = MakeProgress(options.quiet, options.progress);
   std::size_t done = 0;
+  const auto count = [&] {
+    if (progress) {
+      progress->SetValue(static_cast<int>(done));
+      progress->SetText(std::to_string(done) + " of " + std::to_string(statuses.size()) + " documents");
+    }
+  };
   const auto report = [&](std::size_t index, int status, const std::string& messages) {
     statuses[index] = status;
     if (progress) {
@@ -218,14 +224,12 @@ void RunInParallel(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequenc
     }
     err << messages << std::flush;
     ++done;
-    if (progress) {
-      progress->SetText(std::to_string(done) + " of " + std::to_string(statuses.size()) + " documents");
-      progress->SetValue(static_cast<int>(done));
-    }
+    count();
   };
   if (progress) {
     progress->Begin();
     progress->SetDuration(static_cast<int>(statuses.size()));
+    count();
   }
   Jobs jobs;
   jobs.count = options.inputs.size();
