@@ -55,19 +55,28 @@ std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force) {
   return std::make_unique<ProgressBar>(std::cerr);
 }
 
+const std::optional<std::string>& PasswordSource::Get() {
+  if (!read_ && file_) {
+    password_ = ReadPasswordFile(*file_);
+  }
+  read_ = true;
+  return password_;
+}
+
 host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
                       std::ostream& err) {
+  PasswordSource password(passwordFile);
+  return OpenInput(host, path, password, err);
+}
+
+host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, PasswordSource& password, std::ostream& err) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
     err << "leaforax: " << path << ": " << NotAFile(path) << "\n";
     return nullptr;
   }
   try {
-    std::optional<std::string> password;
-    if (passwordFile) {
-      password = ReadPasswordFile(*passwordFile);
-    }
-    return host.PDModel().OpenDoc(path, password);
+    return host.PDModel().OpenDoc(path, password.Get());
   } catch (const host::HostError& e) {
     // The engine's messages name the file themselves.
     err << "leaforax: " << e.Message() << "\n";

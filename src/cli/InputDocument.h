@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CommandDeclaration;
@@ -30,9 +31,26 @@ std::unique_ptr<ProgressBar> MakeProgress(bool quiet, bool force);
 // The output a run on `input` is to write, checked before anything is opened:
 // given, not the input, and a place a result may go (CheckRunOutput).
 std::optional<std::string> OutputProblem(const std::string& input, const std::string& output);
+// The password of --password-file, read once however many documents use it:
+// standard input ('-') can be read only once.
+class PasswordSource {
+public:
+  explicit PasswordSource(std::optional<std::string> file) : file_(std::move(file)) {}
+  // The password (none without a file), read on the first call. Throws
+  // HostError when the file cannot be read, at that call and every later one.
+  const std::optional<std::string>& Get();
+
+private:
+  std::optional<std::string> file_;
+  std::optional<std::string> password_;
+  bool read_ = false;
+};
+
 // Opens a document for an operation; on failure says why and answers nullptr.
 host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, const std::optional<std::string>& passwordFile,
                       std::ostream& err);
+// The same for one of several documents that share a password.
+host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, PasswordSource& password, std::ostream& err);
 // The checks every document passes before operations change it: nothing it
 // holds may be lost by the save, and its security must permit what each does.
 // Says what qpdf repaired. Returns the exit status that refuses, or 0.

@@ -26,19 +26,9 @@ struct RunOptions {
   bool progress = false;  // draw the bar even when stderr is not a terminal
 };
 
-struct SequenceOptions {
-  std::string sequenceFile;
-  std::vector<std::string> inputs;
-  std::string outDir;
-  std::optional<std::string> passwordFile;
-  bool quiet = false;
-  bool progress = false;
-};
-
 // Each returns the process exit status: 0 done, 1 an operation failed (nothing
 // of that document is written), 2 bad usage or input (nothing written).
 int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOptions& options, std::ostream& err);
-int RunSequence(pdf::HeadlessHost& host, pdf::BatchHost& batch, const SequenceOptions& options, std::ostream& err);
 // An operation's settings: a new record, what the settings file (if any)
 // holds, then each KEY=VALUE, which must be a key the operation reads. Returns
 // the exit status that refuses them (2, after saying why), or 0. With --pages,

@@ -124,9 +124,10 @@ int RunStats(pdf::HeadlessHost& host, const StatsOptions& options, std::ostream&
   std::vector<FailedFile> failed;
   DocumentStatistics total;
   int totalWords = 0;
+  PasswordSource password(options.passwordFile);
   for (const std::string& path : options.files) {
     std::ostringstream said;
-    const host::PDDoc handle = OpenInput(host, path, options.passwordFile, said);
+    const host::PDDoc handle = OpenInput(host, path, password, said);
     if (handle == nullptr) {
       failed.push_back({path, OpenError(said.str())});
       continue;

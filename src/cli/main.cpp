@@ -4,6 +4,7 @@
 #include "cli/FlattenCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/SequenceCommand.h"
 #include "cli/StatsCommand.h"
 #include "host/AtomicFile.h"
 #include "pdf/BatchHost.h"
@@ -17,6 +18,7 @@
 #include <clocale>
 #include <cstdint>
 #include <iostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,7 +35,7 @@ constexpr const char* kFooter =
     "  leaforax run scale-content ScaleX=0.5 Alignment=1 in.pdf -o out.pdf\n"
     "  leaforax run reverse-pages PageSelection=2 StartPage=0 LastPage=9 in.pdf -o out.pdf\n"
     "  leaforax run scale-content ScaleX=0.5 --pages 2-z:odd in.pdf -o out.pdf\n"
-    "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/";
+    "  leaforax sequence steps.json a.pdf b.pdf --out-dir done/ -j 4";
 
 }  // namespace
 
@@ -84,6 +86,12 @@ int main(int argc, char** argv) {
   sequenceCommand->add_flag("-q,--quiet", sequence.quiet, "Print nothing but errors");
   sequenceCommand->add_flag("--progress", sequence.progress,
                             "Draw the progress bar even when stderr is not a terminal");
+  sequence.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  sequenceCommand
+      ->add_option("-j,--jobs", sequence.jobs,
+                   "Process this many documents at once, each in a process of its own (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1 << 16));
 
   cli::BookletOptions booklet;
   CLI::App* bookletCommand = app.add_subcommand(

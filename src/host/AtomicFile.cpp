@@ -139,15 +139,22 @@ private:
   sigset_t previous_{};
 };
 
-// Six random letters and digits, as mkstemp uses (mkstemp itself makes files
-// 0600 whatever the umask).
+// A temporary file is named "." + the target's name + "." + six random letters
+// and digits, as mkstemp names them (mkstemp itself makes files 0600 whatever
+// the umask).
+constexpr std::string_view kSuffixChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+std::string TemporaryPrefix(const fs::path& file) {
+  return "." + file.filename().string() + ".";
+}
+
 std::string RandomSuffix() {
-  static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
-  std::string suffix(6, '\0');
+  std::uniform_int_distribution<std::size_t> pick(0, kSuffixChars.size() - 1);
+  std::string suffix(kSuffixLength, '\0');
   for (char& c : suffix) {
-    c = kChars[pick(engine)];
+    c = kSuffixChars[pick(engine)];
   }
   return suffix;
 }
@@ -182,7 +189,7 @@ fs::path FileToReplace(const fs::path& target) {
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(FileToReplace(target)) {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-  const std::string prefix = (folder / ("." + target_.filename().string() + ".")).string();
+  const std::string prefix = (folder / TemporaryPrefix(target_)).string();
   const InterruptsHeld held;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
@@ -252,6 +259,26 @@ void AtomicFile::RemoveTemporariesOnInterrupt() {
     struct sigaction previous {};
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
       ::sigaction(signal, &action, nullptr);
+    }
+  }
+}
+
+void AtomicFile::RemoveLeftovers(const fs::path& target) {
+  fs::path file;
+  try {
+    file = FileToReplace(target);
+  } catch (const HostError&) {
+    return;  // nothing was written there
+  }
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const std::string prefix = TemporaryPrefix(file);
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix) &&
+        name.find_first_not_of(kSuffixChars, prefix.size()) == std::string::npos) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
     }
   }
 }

@@ -41,6 +41,11 @@ public:
   // handlers of its own for these signals; call once, early.
   static void RemoveTemporariesOnInterrupt();
 
+  // Removes the temporary files that writes to `target` left behind because
+  // their process died before it could (a crash, SIGKILL). Only for a process
+  // that knows no write to `target` is in progress.
+  static void RemoveLeftovers(const std::filesystem::path& target);
+
 private:
   std::filesystem::path target_;
   std::filesystem::path temp_;

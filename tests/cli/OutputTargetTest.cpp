@@ -4,8 +4,10 @@
 // run the real program as a child process.
 
 #include "cli/RunCommand.h"
+#include "cli/SequenceCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "support/PluginSession.h"
+#include "support/ProgramRun.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,18 +24,17 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::DescribeStatus;
+using testing_support::Leaforax;
+using testing_support::WriteSlowToSave;
 
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -68,101 +68,6 @@ std::vector<std::string> Pages(const fs::path& file) {
 std::vector<std::string> Reversed(std::vector<std::string> pages) {
   std::reverse(pages.begin(), pages.end());
   return pages;
-}
-
-// The leaforax program as a child process, its standard output and error
-// going to files; killed and reaped if the test leaves it running.
-class Leaforax {
-public:
-  // `outFlags` adds to O_WRONLY | O_CREAT for standard output (O_TRUNC, O_APPEND).
-  Leaforax(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err,
-           const std::vector<int>& ignoredSignals = {}, int outFlags = O_TRUNC) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | outFlags, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // The child starts with the interrupt signals as a shell would give them,
-    // whatever the test runner does with them.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      if (std::find(ignoredSignals.begin(), ignoredSignals.end(), signal) == ignoredSignals.end()) {
-        sigaddset(&defaults, signal);
-      }
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<std::string> argv{LEAFORAX_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-      pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    // Ignored dispositions survive exec: the child is spawned with them.
-    std::vector<struct sigaction> previous(ignoredSignals.size());
-    for (std::size_t i = 0; i < ignoredSignals.size(); ++i) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(ignoredSignals[i], &ignore, &previous[i]);
-    }
-    const int spawned = ::posix_spawn(&pid_, LEAFORAX_PROGRAM, &actions, &attributes, pointers.data(), environ);
-    for (std::size_t i = 0; i < ignoredSignals.size(); ++i) {
-      ::sigaction(ignoredSignals[i], &previous[i], nullptr);
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      throw std::runtime_error(std::string("cannot start " LEAFORAX_PROGRAM ": ") + std::strerror(spawned));
-    }
-  }
-  ~Leaforax() {
-    if (!status_) {
-      ::kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  Leaforax(const Leaforax&) = delete;
-  Leaforax& operator=(const Leaforax&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  // The wait status once the child has ended.
-  int Wait() {
-    if (!status_) {
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      status_ = status;
-    }
-    return *status_;
-  }
-  bool Ended() {
-    int status = 0;
-    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = status;
-    }
-    return status_.has_value();
-  }
-
-private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-std::string DescribeStatus(int status) {
-  if (WIFEXITED(status)) {
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-  }
-  if (WIFSIGNALED(status)) {
-    return std::string("killed by ") + ::strsignal(WTERMSIG(status));
-  }
-  return "wait status " + std::to_string(status);
 }
 
 class OutputTarget : public ::testing::Test {
@@ -282,25 +187,6 @@ TEST_F(OutputTarget, StandardOutputOntoTheInputIsRefused) {
   EXPECT_NE(testing_support::FileBytes(dir_ / "stderr.txt").find("must not be the input"), std::string::npos)
       << testing_support::FileBytes(dir_ / "stderr.txt");
   EXPECT_EQ(testing_support::FileBytes(input_), before);
-}
-
-// A document whose saving takes a while: a page with a large image stored
-// uncompressed, which the engine compresses as it writes.
-void WriteSlowToSave(const fs::path& file) {
-  constexpr int kWidth = 3000;
-  constexpr int kHeight = 3000;
-  std::string samples(static_cast<std::size_t>(kWidth) * kHeight * 3, '\0');
-  std::mt19937 random(7);
-  for (char& sample : samples) {
-    sample = static_cast<char>(random() & 0xff);
-  }
-  fixtures::Document doc;
-  QPDFObjectHandle image = doc.RgbImage(kWidth, kHeight, std::move(samples));
-  doc.AddPage({0, 0, 600, 600}).XObject("Im0", image).Content("q 600 0 0 600 0 0 cm /Im0 Do Q");
-  QPDFWriter writer(doc.Qpdf(), file.c_str());
-  writer.setCompressStreams(false);
-  writer.setStaticID(true);
-  writer.write();
 }
 
 struct Interrupt {

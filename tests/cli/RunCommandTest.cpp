@@ -4,6 +4,7 @@
 
 #include "batch/CommandDeclarations.h"
 #include "cli/RunCommand.h"
+#include "cli/SequenceCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
 #include "fixtures/RawPdf.h"

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -120,6 +121,23 @@ TEST_F(StatsCli, UnreadableFilesAreNamedAndTheOthersCounted) {
       EXPECT_NE(out_.str().find("Number of files: 1"), std::string::npos) << out_.str();
     }
   }
+}
+
+// Standard input gives its one password line to every file, not only to the first.
+TEST_F(StatsCli, APasswordFromStandardInputOpensEveryFile) {
+  const std::string first = WriteFixture("encrypted-user");
+  const std::string second = (dir_ / "second.pdf").string();
+  fs::copy_file(first, second);
+  std::istringstream input(std::string(fixtures::kUserPassword) + "\n");
+  std::streambuf* const standardInput = std::cin.rdbuf(input.rdbuf());
+  cli::StatsOptions options;
+  options.files = {first, second};
+  options.json = true;
+  options.passwordFile = "-";
+  const int status = cli::RunStats(session_.host, options, out_, err_);
+  std::cin.rdbuf(standardInput);
+  ASSERT_EQ(status, 0) << err_.str();
+  EXPECT_EQ(json::parse(out_.str())["files"].size(), 2u);
 }
 
 // The text form: each file's report, then the sums.

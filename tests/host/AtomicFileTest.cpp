@@ -182,3 +182,57 @@ TEST(AtomicFile, NewFilesGetWhatTheUmaskAllowsAndReplacedFilesKeepTheirMode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The temporary name a write to `target` uses, left behind as by a process
+// killed while writing.
+fs::path LeaveTemporary(const fs::path& target) {
+  fs::path temp;
+  {
+    const host::AtomicFile file(target);
+    temp = file.TempPath();
+  }
+  std::ofstream(temp) << "half-writ";
+  return temp;
+}
+
+}  // namespace
+
+TEST(AtomicFile, LeftoversOfAKilledWriteAreRemovedAndNothingElse) {
+  const auto dir = testing_support::TestOutputDir("atomic-file-leftovers");
+  fs::create_directory(dir / "results");
+  std::ofstream(dir / "results" / "current.pdf") << "an older result";
+  fs::create_symlink("results/current.pdf", dir / "latest.pdf");
+  std::ofstream(dir / "out.pdf") << "the last complete result";
+  const fs::path leftOver = LeaveTemporary(dir / "out.pdf");
+  const fs::path leftByLink = LeaveTemporary(dir / "latest.pdf");
+  EXPECT_EQ(leftByLink.parent_path(), dir / "results");
+  // Names like a temporary's that no write to out.pdf makes.
+  const std::vector<std::string> others{".out.pdf.12345", ".out.pdf.1234567", ".out.pdf.abc-ef", ".other.pdf.AbCdEf",
+                                        "out.pdf.AbCdEf"};
+  for (const std::string& name : others) {
+    std::ofstream(dir / name) << "someone else's";
+  }
+
+  host::AtomicFile::RemoveLeftovers(dir / "out.pdf");
+  host::AtomicFile::RemoveLeftovers(dir / "latest.pdf");
+  host::AtomicFile::RemoveLeftovers(dir / "never-written.pdf");
+
+  EXPECT_FALSE(fs::exists(leftOver));
+  EXPECT_EQ(Names(dir / "results"), std::vector<std::string>{"current.pdf"});
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {"latest.pdf", "out.pdf", "results"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir), expected);
+  EXPECT_EQ(testing_support::FileBytes(dir / "out.pdf"), "the last complete result");
+}
