@@ -189,6 +189,11 @@ std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::
     return Text(e.what());
   }
   const OpenedDocument open(model, doc);
+  // The batch steps do not ask; the host does, as the command line does.
+  const host::DocPermissions permissions = model.GetPermissions(doc);
+  if (!permissions.modifyContent || !permissions.assemble) {
+    return QStringLiteral("Security settings do not permit document editing.");
+  }
   try {
     pdf::SequenceRunOptions options;
     options.progress = &progress;

@@ -501,8 +501,9 @@ private slots:
     });
   }
 
-  // A run over a folder: a file that is no PDF and a document a step fails
-  // on are listed with why, the others written; a run whose outputs would
+  // A run over a folder: a file that is no PDF, a document a step fails on
+  // and one whose security forbids changes are listed with why, the others
+  // written; a run whose outputs would
   // replace its inputs writes nothing.
   void failuresAreSummarisedAndTheRestWritten() {
     const fs::path dir = testing_support::TestOutputDir("sequence-editor-failures");
@@ -512,6 +513,10 @@ private slots:
     WriteColourPages(in / "b-short.pdf", 2);
     WriteColourPages(in / "c-long.pdf", 7);
     std::ofstream(in / "d-broken.pdf") << "not a PDF at all";
+    // Opens without a password; changing it needs the owner's.
+    QCOMPARE(QProcess::execute("qpdf", {"--encrypt", "", "owner", "256", "--modify=none", "--", Q(in / "c-long.pdf"),
+                                        Q(in / "e-locked.pdf")}),
+             0);
     std::ofstream(in / "notes.txt") << "not a document of the run";
     // Pages 6 to 7 only: the short document has no such pages.
     host::ParamDict range;
@@ -550,11 +555,14 @@ private slots:
       editor.Run({Q(in / "a-long.pdf")}, Q(in));
     });
     const QStringList lines = summary.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0), QString("2 written, 2 failed."));
+    QCOMPARE(lines.value(0), QString("2 written, 3 failed."));
     QCOMPARE(lines.value(1), Q(in / "b-short.pdf") + ":");
     QCOMPARE(lines.value(2), QString("step 2 (Scale Page Content): the command reported that it did not complete"));
     QCOMPARE(lines.value(3), Q(in / "d-broken.pdf") + ":");
     QVERIFY2(!lines.value(4).isEmpty(), qPrintable(summary));
+    QCOMPARE(lines.value(5), Q(in / "e-locked.pdf") + ":");
+    QCOMPARE(lines.value(6), QString("Security settings do not permit document editing."));
+    QVERIFY(!fs::exists(out / "e-locked.pdf"));
     QVERIFY(fs::exists(out / "a-long.pdf"));
     QVERIFY(fs::exists(out / "c-long.pdf"));
     QVERIFY(!fs::exists(out / "b-short.pdf"));
