@@ -236,6 +236,7 @@ bool SequenceEditor::OpenFile(const QString& path) {
   }
   steps_ = std::move(steps);
   path_ = path;
+  saved_ = pdf::BatchSequenceToJson(Sequence());
   ShowSteps(steps_.empty() ? -1 : 0);
   return true;
 }
@@ -253,8 +254,42 @@ bool SequenceEditor::SaveFile(const QString& path) {
     return false;
   }
   path_ = path;
+  saved_ = pdf::BatchSequenceToJson(Sequence());
   UpdateButtons();
   return true;
+}
+
+bool SequenceEditor::HasUnsavedChanges() {
+  if (steps_.empty()) {
+    return !saved_.empty();
+  }
+  return pdf::BatchSequenceToJson(Sequence()) != saved_;
+}
+
+bool SequenceEditor::SaveOrDiscardChanges() {
+  if (!HasUnsavedChanges()) {
+    return true;
+  }
+  QMessageBox box(QMessageBox::Question, tr("Batch Sequences"), tr("The sequence has changes that are not saved."),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setInformativeText(tr("Save them before going on?"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setObjectName(QStringLiteral("UnsavedSequence"));
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      Save();
+      return !HasUnsavedChanges();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SequenceEditor::reject() {
+  if (SaveOrDiscardChanges()) {
+    QDialog::reject();
+  }
 }
 
 void SequenceEditor::Run(const QStringList& inputs, const QString& outputFolder) {
@@ -272,6 +307,9 @@ void SequenceEditor::Run(const QStringList& inputs, const QString& outputFolder)
 }
 
 void SequenceEditor::OpenWithDialog() {
+  if (!SaveOrDiscardChanges()) {
+    return;
+  }
   const QStringList paths =
       AskForPaths(this, tr("Open Sequence"), QFileDialog::ExistingFile, QFileDialog::AcceptOpen, kSequenceFilter);
   if (!paths.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -49,6 +50,13 @@ public:
   // then shows the summary.
   void Run(const QStringList& inputs, const QString& outputFolder);
 
+  // Steps that are not as the file last opened or saved holds them (none for
+  // a new sequence without steps).
+  bool HasUnsavedChanges();
+
+  // Closing asks first when there are unsaved changes.
+  void reject() override;
+
 signals:
   // During a run: a document was written or refused and the next has not begun.
   void runDocumentFinished(int index);
@@ -66,6 +74,9 @@ private:
   void ShowSteps(int current);
   void Warn(const QString& text);
   bool CanShowDialog(pdf::BatchStep& step);
+  // Asks whether to save unsaved changes: true when they were saved or may be
+  // dropped, false to keep the editor as it is.
+  bool SaveOrDiscardChanges();
   // A new step of `command` as the host makes one: its handler's defaults
   // built, its global command ensured, its parameters reset.
   std::unique_ptr<pdf::BatchStep> NewStep(const std::string& command);
@@ -73,6 +84,7 @@ private:
   DesktopHost& host_;
   std::vector<std::unique_ptr<pdf::BatchStep>> steps_;
   QString path_;
+  std::string saved_;  // the sequence as last opened or saved, as its file holds it
   QListWidget* catalogue_ = nullptr;
   QListWidget* stepList_ = nullptr;
   QPushButton* addButton_ = nullptr;

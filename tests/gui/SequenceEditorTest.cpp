@@ -163,7 +163,9 @@ void WithEditor(gui::MainWindow& window, const std::function<void(gui::SequenceE
   WhenUp<gui::SequenceEditor>([&](gui::SequenceEditor& editor) {
     struct CloseAfter {
       gui::SequenceEditor& editor;
-      ~CloseAfter() { editor.reject(); }
+      // Closed without the question about unsaved steps, which tests of
+      // their own answer.
+      ~CloseAfter() { editor.done(QDialog::Rejected); }
     } closeAfter{editor};
     ran = true;
     body(editor);
@@ -499,6 +501,45 @@ private slots:
       QCOMPARE(Texts(*steps), QStringList({"Remove Guides", "Scale Page Content"}));
       QCOMPARE(editor.FilePath(), Q(good));
     });
+  }
+
+  // Closing, or opening another file, over steps that are not saved asks
+  // first: Cancel keeps them, Discard drops them, Save writes them.
+  void unsavedStepsAreAskedAbout() {
+    const fs::path dir = testing_support::TestOutputDir("sequence-editor-unsaved");
+    const fs::path file = dir / "steps.json";
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.EmptyWindow();
+    window->show();
+    const auto answer = [](QMessageBox::StandardButton button) {
+      WhenModalNamed<QMessageBox>("UnsavedSequence", [button](QMessageBox& box) { box.button(button)->click(); });
+    };
+    WithEditor(*window, [&](gui::SequenceEditor& editor) {
+      auto* steps = Child<QListWidget>(editor, "steps");
+      QVERIFY(!editor.HasUnsavedChanges());
+      AddStep(editor, "Reverse Page Order");
+      QVERIFY(editor.HasUnsavedChanges());
+      answer(QMessageBox::Cancel);
+      editor.reject();
+      QVERIFY(editor.isVisible());
+      QCOMPARE(Texts(*steps), QStringList({"Reverse Page Order"}));
+
+      QVERIFY(editor.SaveFile(Q(file)));
+      QVERIFY(!editor.HasUnsavedChanges());
+      AddStep(editor, "Remove Guides");
+      answer(QMessageBox::Discard);
+      AnswerFileDialog(dir, {"steps.json"});
+      ClickNamed(editor, "open");
+      QCOMPARE(Texts(*steps), QStringList({"Reverse Page Order"}));
+
+      AddStep(editor, "Remove Guides");
+      answer(QMessageBox::Save);
+      editor.reject();
+      QVERIFY(!editor.isVisible());
+    });
+    const pdf::BatchSequence saved = pdf::LoadBatchSequence(file.string(), [](std::string_view) { return true; });
+    QCOMPARE(saved.steps.size(), std::size_t{2});
+    QCOMPARE(saved.steps[1].command, std::string("KRVO_LeaforaRemoveGuides"));
   }
 
   // A run over a folder: a file that is no PDF, a document a step fails on
