@@ -36,15 +36,6 @@ using testing_support::DescribeStatus;
 using testing_support::Leaforax;
 using testing_support::WriteSlowToSave;
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Each page's decoded content, in order.
 std::vector<std::string> Pages(QPDF& qpdf) {
   std::vector<std::string> pages;
@@ -108,7 +99,7 @@ TEST_F(OutputTarget, WhatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
   fs::create_symlink("fifo", out / "to-fifo");
   fs::create_symlink("/dev/null", out / "to-null");
   fs::create_symlink(input_, out / "to-input");
-  const std::vector<std::string> before = Entries(out);
+  const std::vector<std::string> before = testing_support::FolderEntries(out);
 
   struct Case {
     fs::path output;
@@ -128,7 +119,7 @@ TEST_F(OutputTarget, WhatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(err_.str().find(c.output.string()), std::string::npos) << err_.str();
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
   }
-  EXPECT_EQ(Entries(out), before) << "nothing written, nothing replaced";
+  EXPECT_EQ(testing_support::FolderEntries(out), before) << "nothing written, nothing replaced";
   EXPECT_TRUE(fs::is_fifo(out / "fifo"));
   EXPECT_TRUE(fs::is_empty(out / "folder"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -162,7 +153,8 @@ TEST_F(OutputTarget, ALinkedOutputReplacesTheFileAtTheEndOfItsLinks) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(dir_ / "results"), std::vector<std::string>{"current.pdf"}) << "no temporary file left";
+  EXPECT_EQ(testing_support::FolderEntries(dir_ / "results"), std::vector<std::string>{"current.pdf"})
+      << "no temporary file left";
 }
 
 TEST_F(OutputTarget, DashWritesThePdfToStandardOutput) {
@@ -176,7 +168,7 @@ TEST_F(OutputTarget, DashWritesThePdfToStandardOutput) {
   qpdf.processMemoryFile("standard output", pdf.data(), pdf.size());
   EXPECT_EQ(Pages(qpdf), Reversed(Pages(input_)));
   EXPECT_EQ(testing_support::FileBytes(dir_ / "stderr.txt"), "leaforax: wrote to standard output\n");
-  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"in.pdf", "stderr.txt", "stdout.bin"}));
+  EXPECT_EQ(testing_support::FolderEntries(dir_), (std::vector<std::string>{"in.pdf", "stderr.txt", "stdout.bin"}));
 }
 
 TEST_F(OutputTarget, StandardOutputOntoTheInputIsRefused) {
@@ -213,7 +205,7 @@ TEST_P(InterruptedRun, LeavesNoPartialFileAndDiesOfTheSignal) {
 
   // Waits for the temporary file, then interrupts.
   const auto writing = [&] {
-    const std::vector<std::string> entries = Entries(dir / "out");
+    const std::vector<std::string> entries = testing_support::FolderEntries(dir / "out");
     return std::any_of(entries.begin(), entries.end(),
                        [](const std::string& name) { return name.starts_with(".big.pdf."); });
   };
@@ -229,11 +221,11 @@ TEST_P(InterruptedRun, LeavesNoPartialFileAndDiesOfTheSignal) {
 
   if (interrupt.ignoredAtStart) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
-    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"big.pdf"});
+    EXPECT_EQ(testing_support::FolderEntries(dir / "out"), std::vector<std::string>{"big.pdf"});
     EXPECT_EQ(Pages(output).size(), 1u);
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == interrupt.signal) << DescribeStatus(status);
-    EXPECT_TRUE(fs::is_empty(dir / "out")) << "left behind: " << Entries(dir / "out").front();
+    EXPECT_TRUE(fs::is_empty(dir / "out")) << "left behind: " << testing_support::FolderEntries(dir / "out").front();
   }
   fs::remove(dir / "big.pdf");
   fs::remove(output);

@@ -50,15 +50,6 @@ TEST(AtomicFile, UnwritableFolderIsAHostError) {
   }
 }
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 unsigned Mode(const fs::path& file) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
@@ -104,8 +95,8 @@ TEST(AtomicFile, SymbolicLinksAreFollowedToTheFileTheyLeadToAndStayLinks) {
   EXPECT_EQ(testing_support::FileBytes(dir / "real" / "doc.txt"), "new");
   EXPECT_EQ(Mode(dir / "real" / "doc.txt"), 0640u);
   EXPECT_EQ(testing_support::FileBytes(dir / "real" / "new.txt"), "created");
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dangling", "first", "real", "second"}));
-  EXPECT_EQ(Entries(dir / "real"), (std::vector<std::string>{"doc.txt", "new.txt"}));
+  EXPECT_EQ(testing_support::FolderEntries(dir), (std::vector<std::string>{"dangling", "first", "real", "second"}));
+  EXPECT_EQ(testing_support::FolderEntries(dir / "real"), (std::vector<std::string>{"doc.txt", "new.txt"}));
 }
 
 TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced) {
@@ -116,7 +107,7 @@ TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced) {
   fs::create_symlink("/dev/null", dir / "to-null");
   fs::create_symlink("loop-b", dir / "loop-a");
   fs::create_symlink("loop-a", dir / "loop-b");
-  const std::vector<std::string> before = Entries(dir);
+  const std::vector<std::string> before = testing_support::FolderEntries(dir);
 
   struct Case {
     fs::path target;
@@ -140,7 +131,7 @@ TEST(AtomicFile, WhatIsNotARegularFileIsNeverReplaced) {
       EXPECT_NE(e.Message().find(c.said), std::string::npos) << e.Message();
     }
   }
-  EXPECT_EQ(Entries(dir), before) << "no temporary file, nothing replaced";
+  EXPECT_EQ(testing_support::FolderEntries(dir), before) << "no temporary file, nothing replaced";
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
@@ -185,15 +176,6 @@ TEST(AtomicFile, NewFilesGetWhatTheUmaskAllowsAndReplacedFilesKeepTheirMode) {
 
 namespace {
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The temporary name a write to `target` uses, left behind as by a process
 // killed while writing.
 fs::path LeaveTemporary(const fs::path& target) {
@@ -229,10 +211,10 @@ TEST(AtomicFile, LeftoversOfAKilledWriteAreRemovedAndNothingElse) {
   host::AtomicFile::RemoveLeftovers(dir / "never-written.pdf");
 
   EXPECT_FALSE(fs::exists(leftOver));
-  EXPECT_EQ(Names(dir / "results"), std::vector<std::string>{"current.pdf"});
+  EXPECT_EQ(testing_support::FolderEntries(dir / "results"), std::vector<std::string>{"current.pdf"});
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), {"latest.pdf", "out.pdf", "results"});
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir), expected);
+  EXPECT_EQ(testing_support::FolderEntries(dir), expected);
   EXPECT_EQ(testing_support::FileBytes(dir / "out.pdf"), "the last complete result");
 }

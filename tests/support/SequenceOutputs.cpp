@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The file with the strings of its /ID arrays zeroed: the same length in
 // every file, so that nothing else moves.
 std::string WithoutId(std::string bytes) {
@@ -68,8 +59,8 @@ bool Encrypted(const fs::path& file, const std::string& password) {
 }  // namespace
 
 void ExpectSameOutputs(const fs::path& expected, const fs::path& actual, const std::string& password) {
-  const std::vector<std::string> names = Names(expected);
-  ASSERT_EQ(Names(actual), names) << actual;
+  const std::vector<std::string> names = testing_support::FolderEntries(expected);
+  ASSERT_EQ(testing_support::FolderEntries(actual), names) << actual;
   for (const std::string& name : names) {
     const std::string want = FileBytes(expected / name);
     ASSERT_FALSE(want.empty()) << expected / name;

@@ -16,6 +16,9 @@ std::filesystem::path CorpusDir();
 inline constexpr const char* kCorpusMissing = "corpus-missing";
 std::vector<std::string> CorpusFiles();
 
+// The names of what a folder holds (not below it), sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& dir);
+
 // The fuzz targets' hand-written seeds (fuzz/seeds in the source tree).
 std::filesystem::path FuzzSeedsDir();
 
