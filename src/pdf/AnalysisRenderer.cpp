@@ -2,10 +2,10 @@
 
 #include "host/HostError.h"
 #include "pdf/RenderSource.h"
+#include "pdf/SharedColourProfiles.h"
 
 #include <poppler/Error.h>
 #include <poppler/Gfx.h>
-#include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,18 +51,6 @@ void CheckDrawing(const host::PDPageDrawing& drawing, int pageCount) {
     throw host::HostError(host::kErrBadParameter, "a raster of " + std::to_string(drawing.width) + " x " +
                                                       std::to_string(drawing.height) + " pixels cannot be drawn");
   }
-}
-
-// poppler makes the colour profiles all its drawing states share when the
-// first state is constructed, unguarded: workers making their first states at
-// the same time freed each other's profiles. One state made before any worker
-// starts leaves them nothing to make.
-void MakeSharedColourProfiles() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const PDFRectangle box(0, 0, 1, 1);
-    const GfxState state(72, 72, &box, 0, false);
-  });
 }
 
 }  // namespace

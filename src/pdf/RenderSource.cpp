@@ -1,6 +1,7 @@
 #include "pdf/RenderSource.h"
 
 #include "host/HostError.h"
+#include "pdf/SharedColourProfiles.h"
 
 #include <poppler-document.h>
 #include <poppler-image.h>
@@ -433,6 +434,7 @@ Raster RenderSource::Render(int index, double scale, int x, int y, int width, in
   const poppler::document* standIn = imageBudget_->StandInFor(index);
   const std::unique_ptr<poppler::page> page(standIn != nullptr ? standIn->create_page(0)
                                                                : document_->create_page(index));
+  MakeSharedColourProfiles();
   poppler::page_renderer renderer;
   renderer.set_paper_color(0xffffffff);
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);

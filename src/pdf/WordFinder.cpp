@@ -1,6 +1,7 @@
 #include "pdf/WordFinder.h"
 
 #include "host/HostError.h"
+#include "pdf/SharedColourProfiles.h"
 
 #include <GlobalParams.h>
 #include <PDFDoc.h>
@@ -153,6 +154,7 @@ void WordFinder::ReadAhead(int first) {
   while (readers_.size() < used) {
     readers_.push_back(nullptr);
   }
+  MakeSharedColourProfiles();
   std::atomic<std::size_t> next{0};
   auto work = [&](std::unique_ptr<Reader>& reader) {
     for (std::size_t i = next++; i < unread.size(); i = next++) {
