@@ -1,6 +1,7 @@
 #include "cli/RunCommand.h"
 
 #include "batch/CommandDeclarations.h"
+#include "cli/CommandHelp.h"
 #include "cli/DocumentChecks.h"
 #include "cli/InfoCommand.h"
 #include "cli/InputDocument.h"
@@ -218,27 +219,16 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
 }  // namespace
 
 void PrintOperations(std::ostream& out) {
-  const std::vector<SettingKeyInfo> settingKeys = ListSettingKeys();
-  out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf):\n";
+  out << "Operations (leaforax run OPERATION [KEY=VALUE ...] IN.pdf -o OUT.pdf; "
+         "leaforax run OPERATION --help shows one with an example):\n";
   for (const CommandDeclaration& operation : CommandDeclarations()) {
-    const std::vector<SettingKeyInfo> keys = operation.record != nullptr ? operation.record->listKeys() : settingKeys;
     out << "\n  " << operation.runName;
     if (operation.InBatchCatalogue()) {
       out << "  (" << operation.batchName << ")";
     }
     out << "\n";
     out << "    " << operation.genericTitle << ": " << operation.summary << "\n";
-    for (const std::string& key : operation.keys) {
-      const auto info = std::find_if(keys.begin(), keys.end(), [&](const SettingKeyInfo& k) { return k.key == key; });
-      if (info == keys.end()) {
-        continue;
-      }
-      out << "      " << info->key << "=" << info->type << "  (default " << info->defaultValue << ")";
-      if (!info->accepted.empty()) {
-        out << "  " << info->accepted;
-      }
-      out << "\n";
-    }
+    PrintOperationKeys(out, operation, "      ");
   }
 }
 

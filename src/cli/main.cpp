@@ -1,5 +1,7 @@
+#include "batch/CommandDeclarations.h"
 #include "cli/BlankPagesCommand.h"
 #include "cli/BookletCommand.h"
+#include "cli/CommandHelp.h"
 #include "cli/DuplicatesCommand.h"
 #include "cli/FlattenCommand.h"
 #include "cli/InfoCommand.h"
@@ -18,6 +20,7 @@
 #include <clocale>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
   app.footer(kFooter);
 
   CLI::App* listCommand = app.add_subcommand("list", "List the operations and the settings each one reads");
+  listCommand->footer(cli::CommandFooter("", "leaforax list"));
 
   cli::InfoOptions info;
   CLI::App* infoCommand =
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   infoCommand->add_flag("--json", info.json, "Print JSON instead of text");
   infoCommand->add_option("--password-file", info.passwordFile,
                           "Read the document's password from the first line of this file ('-': standard input)");
+  infoCommand->footer(cli::CommandFooter("", "leaforax info in.pdf --json"));
 
   cli::RunOptions run;
   CLI::App* runCommand = app.add_subcommand("run", "Run one operation on a document and write the result");
@@ -74,6 +79,9 @@ int main(int argc, char** argv) {
                          "Read the document's password from the first line of this file ('-': standard input)");
   runCommand->add_flag("-q,--quiet", run.quiet, "Print nothing but errors");
   runCommand->add_flag("--progress", run.progress, "Draw the progress bar even when stderr is not a terminal");
+  runCommand->footer(cli::CommandFooter(
+      "'leaforax run OPERATION --help' shows the settings of one operation; 'leaforax list' those of all.",
+      "leaforax run scale-content ScaleX=0.5 Alignment=1 --pages 2-z:odd in.pdf -o out.pdf"));
 
   cli::SequenceOptions sequence;
   CLI::App* sequenceCommand =
@@ -92,6 +100,11 @@ int main(int argc, char** argv) {
                    "Process this many documents at once, each in a process of its own (default: the number of cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 1 << 16));
+  sequenceCommand->footer(cli::CommandFooter(
+      "The sequence: {\"steps\": [{\"command\": \"scale-content\", \"Params\": {\"ScaleX\": 0.5}}, "
+      "{\"command\": \"reverse-pages\"}]}; a step's Params are the KEY=VALUE settings of 'leaforax run', its "
+      "command a short or batch name of 'leaforax list'.",
+      "leaforax sequence steps.json a.pdf b.pdf --out-dir done/ -j 4"));
 
   cli::BookletOptions booklet;
   CLI::App* bookletCommand = app.add_subcommand(
@@ -131,6 +144,7 @@ int main(int argc, char** argv) {
   duplicatesCommand->add_flag("-q,--quiet", duplicates.quiet, "Print nothing but errors");
   duplicatesCommand->add_flag("--progress", duplicates.progress,
                               "Draw the progress bar even when stderr is not a terminal");
+  duplicatesCommand->footer(cli::CommandFooter("", "leaforax duplicates in.pdf --delete -o out.pdf"));
 
   cli::BlankPagesOptions blankPages;
   CLI::App* blankPagesCommand = app.add_subcommand(
@@ -152,6 +166,13 @@ int main(int argc, char** argv) {
   blankPagesCommand->add_flag("-q,--quiet", blankPages.quiet, "Print nothing but the pages and errors");
   blankPagesCommand->add_flag("--progress", blankPages.progress,
                               "Draw the progress bar even when stderr is not a terminal");
+  {
+    std::ostringstream keys;
+    keys << "Settings (KEY=VALUE; pages counted from 0):\n";
+    cli::PrintOperationKeys(keys, *FindCommandDeclaration("delete-blank-pages"), "  ");
+    blankPagesCommand->footer(
+        cli::CommandFooter(keys.str(), "leaforax blank-pages in.pdf BlankPageThreshold=0.005 --json"));
+  }
   cli::FlattenOptions flatten;
   CLI::App* flattenCommand = app.add_subcommand(
       "flatten", "Turn every form field and annotation into page content, so that none can be edited");
@@ -162,6 +183,7 @@ int main(int argc, char** argv) {
   flattenCommand->add_option("--password-file", flatten.passwordFile,
                              "Read the document's password from the first line of this file ('-': standard input)");
   flattenCommand->add_flag("-q,--quiet", flatten.quiet, "Print nothing but errors");
+  flattenCommand->footer(cli::CommandFooter("", "leaforax flatten form.pdf -o flat.pdf"));
 
   cli::StatsOptions stats;
   CLI::App* statsCommand = app.add_subcommand(
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
   statsCommand->add_flag("--json", stats.json, "Print JSON instead of text");
   statsCommand->add_option("--password-file", stats.passwordFile,
                            "Read a password for the documents from the first line of this file ('-': standard input)");
+  statsCommand->footer(cli::CommandFooter("", "leaforax stats *.pdf --json"));
 
   // Refusing pages whose content decodes past a limit keeps a decompression
   // bomb from taking all memory; a setting of the host, for run and sequence.
@@ -199,6 +222,14 @@ int main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    // Help for run with an operation named describes that operation.
+    if (runCommand->parsed() && !run.operation.empty()) {
+      if (const CommandDeclaration* operation = FindCommandDeclaration(run.operation)) {
+        runCommand->footer(cli::OperationHelp(*operation));
+      }
+    }
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // CLI11 uses 0 for --help and --version; every usage error becomes status 2.
     const int status = app.exit(e);

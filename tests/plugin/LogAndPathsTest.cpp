@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -35,8 +36,27 @@ TEST(LeaforaApp, PathsLiveInTheConfigurationFolder) {
   app.InitInstance("/opt/leaforax/lib/libleaforax-plugin.so", config.string());
   EXPECT_EQ(app.SettingsStorePath(), config.string() + "/Korvello/Leaforax/Leafora.cfs");
   EXPECT_EQ(app.LogPath(), config.string() + "/Korvello/Leaforax/Leafora.log");
-  EXPECT_EQ(app.HelpFilePath(), "/opt/leaforax/lib/help/index.html");
   EXPECT_TRUE(app.Log().IsOpen()) << "the folder is made on the first run";
+}
+
+// The help folder beside the library (the build tree) wins; without one the
+// pages are where the installation puts them, outside the library's folder.
+TEST(LeaforaApp, HelpIsBesideTheLibraryOrWhereItIsInstalled) {
+  const auto dir = testing_support::TestOutputDir("app-help-path");
+  const std::filesystem::path built = dir / "built";
+  std::filesystem::create_directories(built / "help");
+  CLeaforaApp app;
+  app.InitInstance((built / "libleaforax-plugin.so").string(), dir.string());
+  EXPECT_EQ(app.HelpFilePath(), (built / "help" / "index.html").string());
+
+  const std::filesystem::path installed = dir / "prefix" / "lib" / "leaforax";
+  std::filesystem::create_directories(installed);
+  app.InitInstance((installed / "libleaforax-plugin.so").string(), dir.string());
+  const std::filesystem::path help = app.HelpFilePath();
+  EXPECT_EQ(help.filename(), "index.html");
+  EXPECT_EQ(help.parent_path().filename(), "help");
+  EXPECT_EQ(help, help.lexically_normal());
+  EXPECT_FALSE(help.string().starts_with(installed.string())) << help;
 }
 
 TEST(LeaforaApp, TwoLoadsLeaveOnlyTheSecondRunNumberedFromOne) {

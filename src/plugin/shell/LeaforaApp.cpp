@@ -10,6 +10,17 @@ namespace {
 // The plug-in's own folder under the user's configuration folder.
 constexpr const char* kAppFolder = "/Korvello/Leaforax";
 
+// The build tree keeps the help pages in a folder beside the library; an
+// installed library finds them where the installation put them, relative to it.
+std::filesystem::path HelpFolder(const std::filesystem::path& moduleFolder) {
+  std::filesystem::path beside = moduleFolder / "help";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) {
+    return beside;
+  }
+  return (moduleFolder / LEAFORAX_HELP_FROM_PLUGIN).lexically_normal();
+}
+
 }  // namespace
 
 CLeaforaApp::~CLeaforaApp() {
@@ -22,8 +33,7 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   // that cannot name one.
   const std::string appFolder = configFolder + kAppFolder;
   settingsStorePath_ = appFolder + "/Leafora.cfs";
-  // The help pages are installed in a "help" folder beside the library.
-  helpFilePath_ = (std::filesystem::path(modulePath).parent_path() / "help" / "index.html").string();
+  helpFilePath_ = (HelpFolder(std::filesystem::path(modulePath).parent_path()) / "index.html").string();
   logPath_ = appFolder + "/Leafora.log";
   profilePath_ = appFolder + "/Leafora.profile";
   log_.Close(modulePath_);
