@@ -12,6 +12,7 @@
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
+#include "shell/LeaforaApp.h"
 #include "shell/PlugInMain.h"
 
 #include <CLI/CLI.hpp>
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Leaforax: change the pages of PDF documents from the command line.", "leaforax"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("leaforax ") + LEAFORAX_VERSION);
-  app.footer(kFooter);
+  app.footer(std::string(kFooter) + "\nHelp pages, one per command: " + HelpIndexPath(PluginModulePath()));
 
   CLI::App* listCommand = app.add_subcommand("list", "List the operations and the settings each one reads");
   listCommand->footer(cli::CommandFooter("", "leaforax list"));

@@ -33,7 +33,7 @@ void CLeaforaApp::InitInstance(const std::string& modulePath, const std::string&
   // that cannot name one.
   const std::string appFolder = configFolder + kAppFolder;
   settingsStorePath_ = appFolder + "/Leafora.cfs";
-  helpFilePath_ = (HelpFolder(std::filesystem::path(modulePath).parent_path()) / "index.html").string();
+  helpFilePath_ = HelpIndexPath(modulePath);
   logPath_ = appFolder + "/Leafora.log";
   profilePath_ = appFolder + "/Leafora.profile";
   log_.Close(modulePath_);
@@ -68,6 +68,10 @@ std::string UserConfigurationFolder() {
     return std::string(home) + "/.config";
   }
   return {};
+}
+
+std::string HelpIndexPath(const std::string& modulePath) {
+  return (HelpFolder(std::filesystem::path(modulePath).parent_path()) / "index.html").string();
 }
 
 std::string PluginModulePath() {

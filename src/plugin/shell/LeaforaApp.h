@@ -69,6 +69,11 @@ private:
 // neither gives a folder.
 std::string UserConfigurationFolder();
 
+// The help's table of contents for the plug-in library at `modulePath`: in the
+// "help" folder beside it when there is one (the build tree), else where the
+// installation puts the help pages.
+std::string HelpIndexPath(const std::string& modulePath);
+
 // Full path of the plug-in library file.
 std::string PluginModulePath();
 
