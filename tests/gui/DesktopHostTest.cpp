@@ -23,7 +23,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -679,6 +681,65 @@ private slots:
     QVERIFY(window != nullptr);
     QCOMPARE(host.View().GetActiveDoc(), window);
     QVERIFY(host.WindowOf(window)->windowTitle().startsWith("Booklet of colours"));
+  }
+
+  // Every Help entry and every dialog's "Help..." asks the host to open a page
+  // that the build put in place, and no page links to one that is missing.
+  void everyHelpEntryAndHelpButtonOpensAPageThatExists() {
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(ColourPages(dir_).string()));
+    QVERIFY(window != nullptr);
+    for (const char* entry : {"KRVO:LeaforaHelp", "KRVO:LeaforaMainHelp", "KRVO:LeaforaxShowHelp"}) {
+      QAction* action = window->Plugins().ActionNamed(entry);
+      QVERIFY2(action != nullptr, entry);
+      action->trigger();
+    }
+    const struct {
+      const char* command;
+      const char* topic;
+    } kDialogs[] = {{"KRVO:LeaforaCreateBooklet", "CreateBooklet.htm"},
+                    {"KRVO:LeaforaRepeat", "RepeatPageContent.htm"}};
+    for (const auto& dialog : kDialogs) {
+      bool helped = false;
+      gui_test::OnNextModal([&helped](QWidget* modal) {
+        helped = gui_test::ClickButton(modal, "Help...");
+        QVERIFY(gui_test::ClickButton(modal, "Cancel"));
+      });
+      window->Plugins().ActionNamed(dialog.command)->trigger();
+      QVERIFY2(helped, dialog.command);
+      QCOMPARE(fs::path(host.View().HelpShown().back()).filename().string(), std::string(dialog.topic));
+    }
+    const std::vector<std::string>& shown = host.View().HelpShown();
+    QCOMPARE(shown.size(), std::size_t{5});
+    for (std::size_t i = 0; i < 3; ++i) {
+      QCOMPARE(fs::path(shown[i]).filename().string(), std::string("index.html"));
+    }
+    for (const std::string& page : shown) {
+      QVERIFY2(fs::is_regular_file(page), page.c_str());
+    }
+
+    const fs::path help = fs::path(shown.front()).parent_path();
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)"));
+    for (const fs::directory_entry& page : fs::directory_iterator(help)) {
+      const QString text = QString::fromStdString(testing_support::FileBytes(page.path()));
+      for (const QRegularExpressionMatch& match : link.globalMatch(text)) {
+        QVERIFY2(
+            fs::is_regular_file(help / match.captured(1).toStdString()),
+            qPrintable(QString::fromStdString(page.path().filename().string()) + " links to " + match.captured(1)));
+      }
+    }
+
+    // The page a dialog opened, as a browser shows it, to look at.
+    QTextBrowser browser;
+    browser.setSearchPaths({QString::fromStdString(help.string())});
+    browser.setSource(QUrl::fromLocalFile(QString::fromStdString(shown.back())));
+    browser.resize(900, 1000);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(browser.toPlainText().contains("Repeat Page Content"));
+    const fs::path out = fs::path(LEAFORAX_SCREENSHOT_DIR);
+    fs::create_directories(out);
+    QVERIFY(browser.grab().save(QString::fromStdString((out / "help-repeat-page-content.png").string())));
   }
 
   void screenshotOfTheWindowWithThePluginMenuUnfolded() {
