@@ -59,4 +59,9 @@ for program in leaforax leaforax-gui; do
   loaded=$(ldd "$prefix/bin/$program" | grep libleaforax-plugin) || fail "$program does not load the plug-in"
   [[ $loaded == *"$prefix/"* ]] || fail "$program loads the plug-in from elsewhere: $loaded"
 done
+# The installed tree works wherever it is moved.
+mv "$prefix" "$work/moved"
+"$work/moved/bin/leaforax" run reverse-pages reversed.pdf -o again.pdf
+help=$("$work/moved/bin/leaforax" --help | sed -n 's/^Help pages, one per command: //p')
+[[ $help == "$work/moved/share/leaforax/help/index.html" && -f $help ]] || fail "moved, the help is '$help'"
 echo "install test: installed into $prefix and ran from $work/run"
