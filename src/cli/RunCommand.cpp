@@ -2,6 +2,7 @@
 
 #include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
+#include "cli/FailureReport.h"
 #include "cli/InfoCommand.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
@@ -14,6 +15,7 @@
 #include "pdf/BatchSequence.h"
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 #include "settings/OperationSettings.h"
 #include "settings/PaperSizes.h"
 
@@ -188,6 +190,18 @@ int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& o
   return 0;
 }
 
+const char* FailureAlert(const CommandDeclaration& operation) {
+  return operation.failureAlert != nullptr ? operation.failureAlert : kProgramError;
+}
+
+// How to leave out a page that stops `operation`, when it reads a page range.
+std::optional<FailureHint> PagesHint(const CommandDeclaration& operation, int pageCount) {
+  if (PagesOperationProblem(operation)) {
+    return std::nullopt;
+  }
+  return FailureHint{pageCount, true};
+}
+
 // A command that may make a new document runs by itself on `doc`: its own
 // check refuses settings it cannot follow (status 2), and what it makes, the
 // new document or the changed input, is the output.
@@ -200,13 +214,15 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
   }
   // The engine reports to the host's own monitor, which draws on the bar.
   HostProgressBar progress(host, options.quiet, options.progress);
+  const int pageCount = source.GetPageCount();
   return WriteResult(
       [&] {
         CAcrobatDoc created;
+        pdf::ForgetRaisedError();
         const bool done = operation.directRun->run(settings, source, created);
         progress.End();
         if (!done) {
-          err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
+          PrintFailure(err, "leaforax: ", FailureAlert(operation), RaisedCause(), PagesHint(operation, pageCount));
           return false;
         }
         WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
@@ -337,9 +353,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
       progress->End();
     }
     if (outcomes.empty() || !outcomes.back().Succeeded()) {
-      const std::string why = outcomes.empty() ? std::string() : outcomes.back().message;
-      const char* alert = operation->failureAlert != nullptr ? operation->failureAlert : kProgramError;
-      err << "leaforax: " << (why.empty() ? alert : why) << "\n";
+      PrintFailure(err, "leaforax: ", FailureAlert(*operation),
+                   outcomes.empty() ? std::nullopt : CauseOf(outcomes.back()), PagesHint(*operation, pageCount));
       return 1;
     }
     WriteOutput(host.PDModel(), doc, options.output);

@@ -6,6 +6,7 @@
 #include "host/HostError.h"
 #include "pdf/Document.h"
 #include "pdf/PDModelTable.h"
+#include "pdf/RaisedErrors.h"
 #include "pdf/UndoStack.h"
 #include "shell/PlugInMain.h"
 
@@ -262,6 +263,8 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
   }
   snapshots_.Quiet();
   busy_ = true;
+  // An alert's details name only what this command met.
+  pdf::ForgetRaisedError();
   const std::vector<UndoState> before = UndoStates();
   try {
     command();

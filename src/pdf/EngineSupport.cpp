@@ -1,6 +1,7 @@
 #include "pdf/EngineSupport.h"
 
 #include "host/HostError.h"
+#include "pdf/RaisedErrors.h"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
@@ -14,22 +15,37 @@
 
 namespace pdf::engine {
 
-void RethrowAsHostError() {
+namespace {
+
+// The host error that stands for the exception being handled.
+host::HostError CurrentAsHostError() {
   try {
     throw;
-  } catch (const host::HostError&) {
-    throw;
+  } catch (const host::HostError& e) {
+    return e;
   } catch (const QPDFExc& e) {
-    throw host::HostError(host::kErrBadPdf, e.what());
+    return host::HostError(host::kErrBadPdf, e.what());
   } catch (const QPDFSystemError& e) {
-    throw host::HostError(host::kErrFileRead, e.what());
+    return host::HostError(host::kErrFileRead, e.what());
   } catch (const std::bad_alloc&) {
-    throw host::HostError(host::kErrGeneral, "out of memory");
+    return host::HostError(host::kErrGeneral, "out of memory");
   } catch (const std::exception& e) {
-    throw host::HostError(host::kErrGeneral, e.what());
+    return host::HostError(host::kErrGeneral, e.what());
   } catch (...) {
-    throw host::HostError(host::kErrGeneral, "unexpected error in the PDF engine");
+    return host::HostError(host::kErrGeneral, "unexpected error in the PDF engine");
   }
+}
+
+}  // namespace
+
+void RethrowAsHostError() {
+  host::HostError error = CurrentAsHostError();
+  NoteRaisedError(error);
+  throw error;
+}
+
+host::HostError PageError(int index, const host::HostError& cause) {
+  return {cause.Code(), "page " + std::to_string(index + 1) + ": " + cause.Message(), index};
 }
 
 QPDFObjectHandle NumberObject(double value) {

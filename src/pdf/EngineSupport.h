@@ -4,6 +4,7 @@
 // conversions between PDF numbers and the host's fixed-point geometry.
 
 #include "host/ASTypes.h"
+#include "host/HostError.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -15,8 +16,12 @@ namespace pdf::engine {
 
 // Called from a catch (...) block: rethrows a HostError as it is and turns
 // anything else (qpdf's exceptions, std::bad_alloc ...) into one, so that no
-// foreign exception crosses the host interface.
+// foreign exception crosses the host interface. The error is noted as the
+// last one raised (RaisedErrors.h).
 [[noreturn]] void RethrowAsHostError();
+
+// `cause` as an error about the page of zero-based `index`: "page N: cause".
+host::HostError PageError(int index, const host::HostError& cause);
 
 // A PDF number for `value`: an integer when it is whole, otherwise the shortest
 // decimal that reads back as the same double. Raises kErrBadParameter for NaN

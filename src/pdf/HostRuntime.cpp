@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/ReservedTables.h"
 #include "pdf/PdfText.h"
+#include "pdf/RaisedErrors.h"
 
 #include <filesystem>
 #include <system_error>
@@ -25,6 +26,7 @@ public:
     host_.RecordCallback(proc);
     return proc;
   }
+  std::optional<host::HostError> LastRaisedError() override { return pdf::LastRaisedError(); }
 
 private:
   Host& host_;

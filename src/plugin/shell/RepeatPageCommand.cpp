@@ -5,6 +5,7 @@
 #include "docmodel/AcrobatDoc.h"
 #include "ops/structure/RepeatPage.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -58,7 +59,7 @@ void RunRepeatPageCommand() {
     done = RepeatPage(stored, doc, created);
   }
   if (!done) {
-    view.Alert(kFailed);
+    AlertFailure(kFailed);
     return;
   }
   if (const std::optional<int> page = FirstNewPage(stored, doc.GetPageCount())) {

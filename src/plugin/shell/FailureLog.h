@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace plugin {
+
+// Logs that an operation failed: `what` failed, then the host's reason when
+// a host call raised one on the way ("page N: ..."), which the alert the user
+// sees does not say.
+void LogFailure(const std::string& what);
+// Logs the failure, then shows `alert`, the operation's failure alert.
+void AlertFailure(const char* alert);
+
+}  // namespace plugin
