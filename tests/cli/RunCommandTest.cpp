@@ -205,8 +205,8 @@ TEST_F(RunCommand, DocumentsASaveWouldSpoilAreRefusedNamingThePage) {
 // moves content: none passes it over and reports success, each names it.
 TEST_F(RunCommand, UnreadableContentStopsContentCommands) {
   const fs::path in = dir_ / "undecodable.pdf";
-  fixtures::WriteRawPdf(in, fixtures::RawThreePagesSecondDrawing(
-                                fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode")));
+  fixtures::WriteRawPdf(
+      in, fixtures::RawPagesOneDrawing(3, 1, fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode")));
   const std::vector<std::vector<std::string>> cases = {
       {"scale-content", "ScaleX=0.5"},
       {"rotate-content", "RotationAngle=30"},
@@ -250,7 +250,7 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path in = dir_ / (std::string(c.name) + ".pdf");
-    fixtures::WriteRawPdf(in, fixtures::RawThreePagesSecondDrawing(c.contents));
+    fixtures::WriteRawPdf(in, fixtures::RawPagesOneDrawing(3, 1, c.contents));
     const fs::path out = dir_ / (std::string(c.name) + "-out.pdf");
     EXPECT_EQ(Run({"ScaleX=0.5", in.string()}, out.string(), "scale-content"), 1);
     EXPECT_EQ(err_.str(), "leaforax: Program error. Operation did not complete succesefully.\nleaforax: " + c.cause +
