@@ -60,11 +60,17 @@ void PrintCause(std::ostream& err, const std::string& prefix, const std::optiona
     return;
   }
   const std::string page = "page " + std::to_string(*cause->pageIndex + 1);
-  if (hint->takesPagesOption) {
-    err << prefix << "to change the other pages, leave " << page << " out: run it with "
-        << PagesWithout(*cause->pageIndex, hint->pageCount) << "\n";
-  } else {
-    err << prefix << "to change the other pages, give the step a page range without " << page << "\n";
+  err << prefix << "to change the other pages, ";
+  switch (hint->form) {
+    case FailureHint::Form::kPagesRuns:
+      err << "leave " << page << " out: run it with " << PagesWithout(*cause->pageIndex, hint->pageCount) << "\n";
+      break;
+    case FailureHint::Form::kRangeGiven:
+      err << "leave " << page << " out of the page range it runs on\n";
+      break;
+    case FailureHint::Form::kStepRange:
+      err << "give the step a page range without " << page << "\n";
+      break;
   }
 }
 

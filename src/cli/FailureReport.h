@@ -31,10 +31,15 @@ std::optional<FailureCause> CauseOf(const pdf::StepOutcome& outcome);
 // no other page.
 std::string PagesWithout(int pageIndex, int pageCount);
 
+// How a command that reads a page range can leave a page out.
 struct FailureHint {
+  enum class Form {
+    kPagesRuns,   // `leaforax run` on all pages: the --pages runs
+    kRangeGiven,  // `leaforax run` on a range it was given: leave the page out of it
+    kStepRange,   // a step of a sequence: a page range in its parameters
+  };
   int pageCount = 0;
-  // The command takes --pages; otherwise a page range of its settings.
-  bool takesPagesOption = false;
+  Form form = Form::kPagesRuns;
 };
 
 // Writes "<prefix><cause>" and, when the cause is a page and `hint` is given,

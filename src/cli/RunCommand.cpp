@@ -195,18 +195,26 @@ const char* FailureAlert(const CommandDeclaration& operation) {
 }
 
 // How to leave out a page that stops `operation`, when it reads a page range.
-std::optional<FailureHint> PagesHint(const CommandDeclaration& operation, int pageCount) {
+// A range the command was given (--pages, its keys, or a settings file that
+// may hold them) is the user's to narrow; otherwise the --pages runs.
+std::optional<FailureHint> PagesHint(const CommandDeclaration& operation, const RunOptions& options,
+                                     const std::vector<std::string>& assignments, int pageCount) {
   if (PagesOperationProblem(operation)) {
     return std::nullopt;
   }
-  return FailureHint{pageCount, true};
+  const bool rangeGiven =
+      options.pages || options.settingsFile || std::ranges::any_of(assignments, [](const std::string& assignment) {
+        return IsPageRangeKey(std::string_view(assignment).substr(0, assignment.find('=')));
+      });
+  return FailureHint{pageCount, rangeGiven ? FailureHint::Form::kRangeGiven : FailureHint::Form::kPagesRuns};
 }
 
 // A command that may make a new document runs by itself on `doc`: its own
 // check refuses settings it cannot follow (status 2), and what it makes, the
 // new document or the changed input, is the output.
 int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, OperationSettings& settings,
-                host::PDDoc doc, const std::string& input, const RunOptions& options, std::ostream& err) {
+                host::PDDoc doc, const std::string& input, const RunOptions& options,
+                const std::optional<FailureHint>& hint, std::ostream& err) {
   CAcrobatDoc source(doc, true);
   if (const auto problem = operation.directRun->problem(settings, source)) {
     err << "leaforax: " << input << ": " << *problem << "\n";
@@ -214,7 +222,6 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
   }
   // The engine reports to the host's own monitor, which draws on the bar.
   HostProgressBar progress(host, options.quiet, options.progress);
-  const int pageCount = source.GetPageCount();
   return WriteResult(
       [&] {
         CAcrobatDoc created;
@@ -222,7 +229,7 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
         const bool done = operation.directRun->run(settings, source, created);
         progress.End();
         if (!done) {
-          PrintFailure(err, "leaforax: ", FailureAlert(operation), RaisedCause(), PagesHint(operation, pageCount));
+          PrintFailure(err, "leaforax: ", FailureAlert(operation), RaisedCause(), hint);
           return false;
         }
         WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
@@ -337,7 +344,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     return 1;
   }
   if (operation->directRun != nullptr) {
-    return RunDirectly(host, *operation, settings, doc, inputs[0], options, err);
+    return RunDirectly(host, *operation, settings, doc, inputs[0], options,
+                       PagesHint(*operation, options, assignments, pageCount), err);
   }
   if (operation->record == nullptr) {
     settings.WriteToDict(&params);
@@ -354,7 +362,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     }
     if (outcomes.empty() || !outcomes.back().Succeeded()) {
       PrintFailure(err, "leaforax: ", FailureAlert(*operation),
-                   outcomes.empty() ? std::nullopt : CauseOf(outcomes.back()), PagesHint(*operation, pageCount));
+                   outcomes.empty() ? std::nullopt : CauseOf(outcomes.back()),
+                   PagesHint(*operation, options, assignments, pageCount));
       return 1;
     }
     WriteOutput(host.PDModel(), doc, options.output);

@@ -165,7 +165,7 @@ int ProcessDocument(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequen
           << (failed != nullptr ? failed->command : std::string("?")) << "): " << alert << "; nothing written\n";
       std::optional<FailureHint> hint;
       if (declaration != nullptr && !PagesOperationProblem(*declaration)) {
-        hint = FailureHint{host.PDModel().GetNumPages(doc), false};
+        hint = FailureHint{host.PDModel().GetNumPages(doc), FailureHint::Form::kStepRange};
       }
       PrintCause(err, "leaforax: " + input + ": ", failed != nullptr ? CauseOf(*failed) : std::nullopt, hint);
       return 1;

@@ -278,6 +278,19 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
     EXPECT_EQ(PageContent(out, 0), PageContent(out, 2));
   }
 
+  // A range the run was given is the user's to narrow.
+  cli::RunOptions ranged;
+  ranged.operation = "scale-content";
+  ranged.arguments = {"ScaleX=0.5", (dir_ / "undecodable.pdf").string()};
+  ranged.output = (dir_ / "ranged.pdf").string();
+  ranged.pages = "2-3";
+  ranged.quiet = true;
+  EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), ranged, err_), 1);
+  EXPECT_NE(err_.str().find(cases[0].cause +
+                            "\nleaforax: to change the other pages, leave page 2 out of the page range it runs on\n"),
+            std::string::npos)
+      << err_.str();
+
   // A sequence names the step, then the page and the cause.
   const fs::path sequenceFile = dir_ / "steps.json";
   std::ofstream(sequenceFile) << R"({"steps": [{"command": "reverse-pages"}, {"command": "scale-content"}]})";
