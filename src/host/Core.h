@@ -44,6 +44,8 @@ public:
   // The last host error a host call raised during the running command, which
   // a guarded section has handled since; nothing when none was raised.
   virtual std::optional<HostError> LastRaisedError() = 0;
+  // Forgets it: an engine about to run reports only what it meets.
+  virtual void ForgetRaisedError() = 0;
 };
 
 // "AcroSupport": table versions, file lengths and error texts. Fixed-point

@@ -27,6 +27,7 @@ public:
     return proc;
   }
   std::optional<host::HostError> LastRaisedError() override { return pdf::LastRaisedError(); }
+  void ForgetRaisedError() override { pdf::ForgetRaisedError(); }
 
 private:
   Host& host_;

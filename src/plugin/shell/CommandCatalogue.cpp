@@ -163,6 +163,7 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
 bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine) {
   const WaitCursor cursor;
   CAcrobatDoc doc(true);
+  ForgetRaisedError();
   return engine(doc);
 }
 

@@ -45,6 +45,7 @@ void RunCreateBookletCommand() {
   CopyBookletSettings(edited, stored);
   // The new document closes with `result` unless a window takes it over.
   CAcrobatDoc result;
+  ForgetRaisedError();
   if (!result.CreateDocument() || !ImposeBooklet(edited, source, result) || !TheApp().BookletWindows().Open(result)) {
     AlertFailure(kFailed);
   }

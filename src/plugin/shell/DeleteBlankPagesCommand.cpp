@@ -57,6 +57,7 @@ void RunDeleteBlankPagesCommand() {
   bool done = false;
   {
     const WaitCursor cursor;
+    ForgetRaisedError();
     done = CollectBlankPages(stored, doc, found);
   }
   if (!done) {

@@ -6,6 +6,15 @@
 
 namespace plugin {
 
+void ForgetRaisedError() {
+  host::Guarded(
+      [] {
+        Core().ForgetRaisedError();
+        return true;
+      },
+      false);
+}
+
 void LogFailure(const std::string& what) {
   const std::string cause = host::Guarded(
       [] {

@@ -56,6 +56,7 @@ void RunRepeatPageCommand() {
   {
     const WaitCursor cursor;
     int created = 0;
+    ForgetRaisedError();
     done = RepeatPage(stored, doc, created);
   }
   if (!done) {
