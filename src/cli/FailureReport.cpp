@@ -34,12 +34,14 @@ std::optional<FailureCause> CauseOf(const pdf::StepOutcome& outcome) {
 
 std::string PagesWithout(int pageIndex, int pageCount) {
   const int page = pageIndex + 1;
+  // The pages after it first: a run that adds or removes pages there leaves
+  // the numbers of the pages before it as they were.
   std::string runs;
-  if (page > 1) {
-    runs = "--pages " + Range(1, page - 1, pageCount);
-  }
   if (page < pageCount) {
-    runs += (runs.empty() ? "--pages " : ", then on that output with --pages ") + Range(page + 1, pageCount, pageCount);
+    runs = "--pages " + Range(page + 1, pageCount, pageCount);
+  }
+  if (page > 1) {
+    runs += (runs.empty() ? "--pages " : ", then on that output with --pages ") + Range(1, page - 1, pageCount);
   }
   return runs;
 }
@@ -69,7 +71,8 @@ void PrintCause(std::ostream& err, const std::string& prefix, const std::optiona
       err << "leave " << page << " out of the page range it runs on\n";
       break;
     case FailureHint::Form::kStepRange:
-      err << "give the step a page range without " << page << "\n";
+      // Steps before it may have moved the page: "now page M" says where.
+      err << "give the step a page range that leaves that page out\n";
       break;
   }
 }

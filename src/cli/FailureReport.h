@@ -26,9 +26,9 @@ std::optional<FailureCause> RaisedCause();
 // The reason a failed step of a sequence gives, when it gives one.
 std::optional<FailureCause> CauseOf(const pdf::StepOutcome& outcome);
 
-// "--pages 1, then on that output with --pages 3-z": the runs that change
-// every page of `pageCount` but the one of `pageIndex`; empty when there is
-// no other page.
+// "--pages 3-z, then on that output with --pages 1": the runs that change
+// every page of `pageCount` but the one of `pageIndex`, the later pages
+// first; empty when there is no other page.
 std::string PagesWithout(int pageIndex, int pageCount);
 
 // How a command that reads a page range can leave a page out.

@@ -1,6 +1,8 @@
 #include "pdf/EngineSupport.h"
 
 #include "host/HostError.h"
+#include "pdf/Document.h"
+#include "pdf/Page.h"
 #include "pdf/RaisedErrors.h"
 
 #include <qpdf/QPDFExc.hh>
@@ -44,8 +46,14 @@ void RethrowAsHostError() {
   throw error;
 }
 
-host::HostError PageError(int index, const host::HostError& cause) {
-  return {cause.Code(), "page " + std::to_string(index + 1) + ": " + cause.Message(), index};
+host::HostError PageError(Page& page, const host::HostError& cause) {
+  const int now = page.Doc().IndexOf(page);
+  const std::optional<int> marked = page.Doc().MarkedIndexOf(page);
+  if (!marked) {
+    return {cause.Code(), "page " + std::to_string(now + 1) + ": " + cause.Message()};
+  }
+  const std::string moved = *marked == now ? "" : " (now page " + std::to_string(now + 1) + ")";
+  return {cause.Code(), "page " + std::to_string(*marked + 1) + moved + ": " + cause.Message(), *marked};
 }
 
 QPDFObjectHandle NumberObject(double value) {

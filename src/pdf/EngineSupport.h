@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace pdf {
+class Page;
+}  // namespace pdf
+
 namespace pdf::engine {
 
 // Called from a catch (...) block: rethrows a HostError as it is and turns
@@ -20,8 +24,11 @@ namespace pdf::engine {
 // last one raised (RaisedErrors.h).
 [[noreturn]] void RethrowAsHostError();
 
-// `cause` as an error about the page of zero-based `index`: "page N: cause".
-host::HostError PageError(int index, const host::HostError& cause);
+// `cause` as an error about `page`: "page N: cause", N the page's number
+// when the command started (see Document::MarkPageIndices), which the error
+// carries as its page; "page N (now page M)" when the command moved it. A
+// page the command made is named by where it is and carries no page.
+host::HostError PageError(Page& page, const host::HostError& cause);
 
 // A PDF number for `value`: an integer when it is whole, otherwise the shortest
 // decimal that reads back as the same double. Raises kErrBadParameter for NaN

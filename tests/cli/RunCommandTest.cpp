@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -83,6 +84,24 @@ protected:
 
   int Run(std::vector<std::string> arguments, const std::string& output, const char* operation) {
     return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
+  }
+
+  // `operation` on page 3 to the end of `in`, then on page 1 of that, into
+  // `out`: the runs that leave page 2 of a three-page document out.
+  void RunWithoutPage2(const std::string& operation, const std::vector<std::string>& settings, const fs::path& in,
+                       const fs::path& out) {
+    cli::RunOptions options;
+    options.operation = operation;
+    options.quiet = true;
+    const fs::path later = dir_ / (out.stem().string() + "-later.pdf");
+    for (const auto& [pages, from, to] : {std::tuple{"3-z", in, later}, std::tuple{"1", later, out}}) {
+      options.arguments = settings;
+      options.arguments.push_back(from.string());
+      options.output = to.string();
+      options.pages = pages;
+      ASSERT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0)
+          << pages << ": " << err_.str();
+    }
   }
 
   testing_support::PluginSession session_;
@@ -254,29 +273,33 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
     const fs::path out = dir_ / (std::string(c.name) + "-out.pdf");
     EXPECT_EQ(Run({"ScaleX=0.5", in.string()}, out.string(), "scale-content"), 1);
     EXPECT_EQ(err_.str(), "leaforax: Program error. Operation did not complete succesefully.\nleaforax: " + c.cause +
-                              "\nleaforax: to change the other pages, leave page 2 out: run it with --pages 1, then "
-                              "on that output with --pages 3\n");
+                              "\nleaforax: to change the other pages, leave page 2 out: run it with --pages 3, then "
+                              "on that output with --pages 1\n");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(testing_support::FileBytes(logPath).find("KRVO_LeaforaScaleCommand did not complete: " + c.cause),
               std::string::npos);
 
     // The runs the hint gives, one after the other.
-    cli::RunOptions options;
-    options.operation = "scale-content";
-    options.arguments = {"ScaleX=0.5", in.string()};
-    options.output = (dir_ / (std::string(c.name) + "-1.pdf")).string();
-    options.pages = "1";
-    options.quiet = true;
-    ASSERT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0) << err_.str();
-    options.arguments = {"ScaleX=0.5", options.output};
-    options.output = out.string();
-    options.pages = "3";
-    ASSERT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0) << err_.str();
+    const fs::path both = dir_ / (std::string(c.name) + "-both.pdf");
+    RunWithoutPage2("scale-content", {"ScaleX=0.5"}, in, both);
     for (const int page : {0, 2}) {
-      EXPECT_NE(PageContent(out, page), PageContent(in, page)) << "page " << page + 1 << " scaled";
+      EXPECT_NE(PageContent(both, page), PageContent(in, page)) << "page " << page + 1 << " scaled";
     }
-    EXPECT_EQ(PageContent(out, 0), PageContent(out, 2));
+    EXPECT_EQ(PageContent(both, 0), PageContent(both, 2));
   }
+
+  // An operation that adds pages names the page as the input has it, and the
+  // runs, the later pages first, still leave it out.
+  const fs::path in = dir_ / "undecodable.pdf";
+  EXPECT_EQ(Run({in.string()}, (dir_ / "divided.pdf").string(), "divide-pages"), 1);
+  EXPECT_NE(err_.str().find("\nleaforax: page 2 (now page 3): its content stream cannot be decoded"), std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("run it with --pages 3, then on that output with --pages 1\n"), std::string::npos)
+      << err_.str();
+  RunWithoutPage2("divide-pages", {}, in, dir_ / "divided.pdf");
+  QPDF divided;
+  divided.processFile((dir_ / "divided.pdf").c_str());
+  EXPECT_EQ(divided.getAllPages().size(), 5U) << "pages 1 and 3 divided in two";
 
   // A range the run was given is the user's to narrow.
   cli::RunOptions ranged;
@@ -306,7 +329,7 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
                             "step 2 (KRVO_LeaforaScaleCommand): Program error. Operation did not complete "
                             "succesefully.; nothing written\n" +
                             prefix + cases[0].cause + "\n" + prefix +
-                            "to change the other pages, give the step a page range without page 2\n"),
+                            "to change the other pages, give the step a page range that leaves that page out\n"),
             std::string::npos)
       << err_.str();
   EXPECT_FALSE(fs::exists(dir_ / "done" / "undecodable.pdf"));
@@ -322,8 +345,8 @@ TEST(FailureReport, PagesWithoutOnePage) {
   const std::vector<Case> cases = {
       {1, 3, "--pages 2-z"},
       {3, 3, "--pages 1-2"},
-      {2, 3, "--pages 1, then on that output with --pages 3"},
-      {5, 9, "--pages 1-4, then on that output with --pages 6-z"},
+      {2, 3, "--pages 3, then on that output with --pages 1"},
+      {5, 9, "--pages 6-z, then on that output with --pages 1-4"},
       {1, 2, "--pages 2"},
       {1, 1, ""},
   };

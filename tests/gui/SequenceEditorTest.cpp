@@ -610,9 +610,10 @@ private slots:
     QCOMPARE(lines.value(5), Q(in / "e-locked.pdf") + ":");
     QCOMPARE(lines.value(6), QString("Security settings do not permit document editing."));
     QCOMPARE(lines.value(7), Q(in / "f-damaged.pdf") + ":");
-    QCOMPARE(lines.value(8), QString("step 2 (Scale Page Content): page 6: its content stream cannot be decoded (error "
-                                     "decoding stream data for object 11 0: stream inflate: inflate: data: incorrect "
-                                     "header check)"));
+    QCOMPARE(lines.value(8),
+             QString("step 2 (Scale Page Content): page 2 (now page 6): its content stream cannot be decoded (error "
+                     "decoding stream data for object 11 0: stream inflate: inflate: data: incorrect "
+                     "header check)"));
     QVERIFY(!fs::exists(out / "f-damaged.pdf"));
     QVERIFY(!fs::exists(out / "e-locked.pdf"));
     QVERIFY(fs::exists(out / "a-long.pdf"));
