@@ -2,6 +2,7 @@
 
 #include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
+#include "cli/FailureReport.h"
 #include "cli/InputDocument.h"
 #include "cli/OneLineJson.h"
 #include "cli/PageRange.h"
@@ -9,6 +10,7 @@
 #include "docmodel/AcrobatDoc.h"
 #include "ops/analysis/BlankPages.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +76,7 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
   bool found = false;
   {
     HostProgressBar progress(host, options.quiet, options.progress);
+    pdf::ForgetRaisedError();
     // A report changes nothing, so a one-page document's page is reported
     // too (the deletion would keep it).
     found = FindBlankPages(settings, doc, [&blank](int index, CAcrobatDoc&) {
@@ -83,7 +86,7 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
     progress.End();
   }
   if (!found) {
-    err << "leaforax: " << inputs[0] << ": " << kProgramError << "\n";
+    PrintFailure(err, "leaforax: " + inputs[0] + ": ", kProgramError, RaisedCause());
     return 1;
   }
   std::reverse(blank.begin(), blank.end());

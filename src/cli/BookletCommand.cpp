@@ -1,5 +1,6 @@
 #include "cli/BookletCommand.h"
 
+#include "cli/FailureReport.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
 #include "cli/PageRange.h"
@@ -8,6 +9,7 @@
 #include "ops/booklet/Imposition.h"
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 #include "settings/BookletSettings.h"
 
 #include <cstdio>
@@ -155,9 +157,10 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
   return WriteResult(
       [&] {
         CAcrobatDoc created;
+        pdf::ForgetRaisedError();
         if (!created.CreateDocument() || !ImposeBooklet(settings, source, created)) {
           progress.End();
-          err << "leaforax: " << kImpositionFailed << "\n";
+          PrintFailure(err, "leaforax: ", kImpositionFailed, RaisedCause());
           return false;
         }
         progress.End();

@@ -1,12 +1,14 @@
 #include "cli/DuplicatesCommand.h"
 
 #include "analysis/FindDuplicatePages.h"
+#include "cli/FailureReport.h"
 #include "cli/InputDocument.h"
 #include "cli/OneLineJson.h"
 #include "cli/OutputTarget.h"
 #include "cli/PageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,8 +117,9 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
   const std::map<int, int> marked = IdenticalPages(list);
   return WriteResult(
       [&] {
+        pdf::ForgetRaisedError();
         if (!marked.empty() && !doc.DeleteMarkedPages(marked, false)) {
-          err << "leaforax: " << kProgramError << "\n";
+          PrintFailure(err, "leaforax: ", kProgramError, RaisedCause());
           return false;
         }
         WriteOutput(host.PDModel(), handle, options.output);

@@ -1,10 +1,12 @@
 #include "cli/FlattenCommand.h"
 
 #include "batch/CommandDeclarations.h"
+#include "cli/FailureReport.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 
 #include <iostream>
 
@@ -28,8 +30,9 @@ int RunFlatten(pdf::HeadlessHost& host, const FlattenOptions& options, std::ostr
   return WriteResult(
       [&] {
         CAcrobatDoc flattened(doc, true);
+        pdf::ForgetRaisedError();
         if (!flattened.FlattenDocument()) {
-          err << "leaforax: " << kProgramError << "\n";
+          PrintFailure(err, "leaforax: ", kProgramError, RaisedCause());
           return false;
         }
         WriteOutput(host.PDModel(), doc, options.output);

@@ -3,6 +3,7 @@
 #include "batch/CommandDeclarations.h"
 #include "cli/CommandHelp.h"
 #include "cli/DocumentChecks.h"
+#include "cli/FailureReport.h"
 #include "cli/InfoCommand.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
@@ -15,6 +16,7 @@
 #include "pdf/BatchSequence.h"
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
+#include "pdf/RaisedErrors.h"
 #include "settings/OperationSettings.h"
 #include "settings/PaperSizes.h"
 
@@ -189,11 +191,31 @@ int RecordFromArguments(const CommandDeclaration& operation, const RunOptions& o
   return 0;
 }
 
+const char* FailureAlert(const CommandDeclaration& operation) {
+  return operation.failureAlert != nullptr ? operation.failureAlert : kProgramError;
+}
+
+// How to leave out a page that stops `operation`, when it reads a page range.
+// A range the command was given (--pages, its keys, or a settings file that
+// may hold them) is the user's to narrow; otherwise the --pages runs.
+std::optional<FailureHint> PagesHint(const CommandDeclaration& operation, const RunOptions& options,
+                                     const std::vector<std::string>& assignments, int pageCount) {
+  if (PagesOperationProblem(operation)) {
+    return std::nullopt;
+  }
+  const bool rangeGiven =
+      options.pages || options.settingsFile || std::ranges::any_of(assignments, [](const std::string& assignment) {
+        return IsPageRangeKey(std::string_view(assignment).substr(0, assignment.find('=')));
+      });
+  return FailureHint{pageCount, rangeGiven ? FailureHint::Form::kRangeGiven : FailureHint::Form::kPagesRuns};
+}
+
 // A command that may make a new document runs by itself on `doc`: its own
 // check refuses settings it cannot follow (status 2), and what it makes, the
 // new document or the changed input, is the output.
 int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, OperationSettings& settings,
-                host::PDDoc doc, const std::string& input, const RunOptions& options, std::ostream& err) {
+                host::PDDoc doc, const std::string& input, const RunOptions& options,
+                const std::optional<FailureHint>& hint, std::ostream& err) {
   CAcrobatDoc source(doc, true);
   if (const auto problem = operation.directRun->problem(settings, source)) {
     err << "leaforax: " << input << ": " << *problem << "\n";
@@ -204,10 +226,11 @@ int RunDirectly(pdf::HeadlessHost& host, const CommandDeclaration& operation, Op
   return WriteResult(
       [&] {
         CAcrobatDoc created;
+        pdf::ForgetRaisedError();
         const bool done = operation.directRun->run(settings, source, created);
         progress.End();
         if (!done) {
-          err << "leaforax: " << (operation.failureAlert != nullptr ? operation.failureAlert : kProgramError) << "\n";
+          PrintFailure(err, "leaforax: ", FailureAlert(operation), RaisedCause(), hint);
           return false;
         }
         WriteOutput(host.PDModel(), created.Document() != nullptr ? created.Document() : doc, options.output);
@@ -311,7 +334,8 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
     return 1;
   }
   if (operation->directRun != nullptr) {
-    return RunDirectly(host, *operation, settings, doc, inputs[0], options, err);
+    return RunDirectly(host, *operation, settings, doc, inputs[0], options,
+                       PagesHint(*operation, options, assignments, pageCount), err);
   }
   if (operation->record == nullptr) {
     settings.WriteToDict(&params);
@@ -327,9 +351,9 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
       progress->End();
     }
     if (outcomes.empty() || !outcomes.back().Succeeded()) {
-      const std::string why = outcomes.empty() ? std::string() : outcomes.back().message;
-      const char* alert = operation->failureAlert != nullptr ? operation->failureAlert : kProgramError;
-      err << "leaforax: " << (why.empty() ? alert : why) << "\n";
+      PrintFailure(err, "leaforax: ", FailureAlert(*operation),
+                   outcomes.empty() ? std::nullopt : CauseOf(outcomes.back()),
+                   PagesHint(*operation, options, assignments, pageCount));
       return 1;
     }
     WriteOutput(host.PDModel(), doc, options.output);

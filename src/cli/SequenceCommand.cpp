@@ -2,8 +2,10 @@
 
 #include "batch/CommandDeclarations.h"
 #include "cli/DocumentChecks.h"
+#include "cli/FailureReport.h"
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
+#include "cli/PageRange.h"
 #include "cli/ProgressBar.h"
 #include "cli/WorkerProcesses.h"
 #include "host/AtomicFile.h"
@@ -160,9 +162,12 @@ int ProcessDocument(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequen
       const char* alert =
           declaration != nullptr && declaration->failureAlert != nullptr ? declaration->failureAlert : kProgramError;
       err << "leaforax: " << input << ": step " << outcomes.size() << " ("
-          << (failed != nullptr ? failed->command : std::string("?"))
-          << "): " << (failed != nullptr && !failed->message.empty() ? failed->message : alert)
-          << "; nothing written\n";
+          << (failed != nullptr ? failed->command : std::string("?")) << "): " << alert << "; nothing written\n";
+      std::optional<FailureHint> hint;
+      if (declaration != nullptr && !PagesOperationProblem(*declaration)) {
+        hint = FailureHint{host.PDModel().GetNumPages(doc), FailureHint::Form::kStepRange};
+      }
+      PrintCause(err, "leaforax: " + input + ": ", failed != nullptr ? CauseOf(*failed) : std::nullopt, hint);
       return 1;
     }
     host.PDModel().SaveDoc(doc, output.string());

@@ -6,6 +6,7 @@
 #include "host/HostError.h"
 #include "pdf/Document.h"
 #include "pdf/PDModelTable.h"
+#include "pdf/RaisedErrors.h"
 #include "pdf/UndoStack.h"
 #include "shell/PlugInMain.h"
 
@@ -262,6 +263,10 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
   }
   snapshots_.Quiet();
   busy_ = true;
+  // An alert's details name only what this command met, and its pages as
+  // they stood when it started.
+  pdf::ForgetRaisedError();
+  MarkPageIndices();
   const std::vector<UndoState> before = UndoStates();
   try {
     command();
@@ -273,6 +278,14 @@ void DesktopHost::RunCommand(const std::function<void()>& command) {
   DropUnrecordedUndo(before);
   busy_ = false;
   CommandDone();
+}
+
+void DesktopHost::MarkPageIndices() {
+  for (const QPointer<MainWindow>& window : made_) {
+    if (pdf::Document* document = window && window->Doc() != nullptr ? DocumentOf(window->Doc()) : nullptr) {
+      document->MarkPageIndices();
+    }
+  }
 }
 
 std::vector<DesktopHost::UndoState> DesktopHost::UndoStates() {

@@ -119,6 +119,7 @@ private:
     std::uint64_t revision = 0;
     std::uint64_t undoChanges = 0;
   };
+  void MarkPageIndices();
   std::vector<UndoState> UndoStates();
   void DropUnrecordedUndo(const std::vector<UndoState>& before);
 

@@ -7,6 +7,7 @@
 #include "host/HostError.h"
 #include "pdf/AtomTable.h"
 #include "pdf/HostRuntime.h"
+#include "pdf/RaisedErrors.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,8 +90,29 @@ std::optional<host::AVPageRange> GuiView::GetSelectedPageRange(host::AVDoc windo
   return w != nullptr ? w->SelectedPageRange() : std::nullopt;
 }
 
+// What the host refused during the running command, for the details of an
+// alert: the plug-in's alerts say only that the operation failed.
+std::optional<QString> GuiView::RaisedErrorDetails() {
+  const std::optional<host::HostError> raised = pdf::LastRaisedError();
+  if (!raised) {
+    return std::nullopt;
+  }
+  QString details = Text(raised->Message());
+  MainWindow* window = host_.ActiveWindow();
+  const host::PDDoc doc = window != nullptr ? window->Doc() : nullptr;
+  if (raised->PageIndex() && doc != nullptr && host_.PDModel().GetNumPages(doc) > 1) {
+    details += QStringLiteral("\n\nTo change the other pages, run the command on a page range without page %1.")
+                   .arg(*raised->PageIndex() + 1);
+  }
+  return details;
+}
+
 void GuiView::Alert(std::string_view text) {
-  QMessageBox::warning(host_.ActiveWindow(), kAlertTitle, Text(text));
+  QMessageBox box(QMessageBox::Warning, kAlertTitle, Text(text), QMessageBox::Ok, host_.ActiveWindow());
+  if (const std::optional<QString> details = RaisedErrorDetails()) {
+    box.setDetailedText(*details);
+  }
+  box.exec();
 }
 
 bool GuiView::AskYesNo(std::string_view question) {

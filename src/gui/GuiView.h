@@ -2,6 +2,8 @@
 
 #include "pdf/ViewServices.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +63,8 @@ protected:
   void UiChanged() override;
 
 private:
+  std::optional<QString> RaisedErrorDetails();
+
   DesktopHost& host_;
   bool waitCursor_ = false;
   ToolSurface* cursorView_ = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "host/ASTypes.h"
+#include "host/HostError.h"
 #include "host/HostTable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,12 @@ public:
 
   // Makes a host callback from a plug-in procedure of the given extension.
   virtual HostCallback CreateCallback(ExtensionID extension, HostCallback proc) = 0;
+
+  // The last host error a host call raised during the running command, which
+  // a guarded section has handled since; nothing when none was raised.
+  virtual std::optional<HostError> LastRaisedError() = 0;
+  // Forgets it: an engine about to run reports only what it meets.
+  virtual void ForgetRaisedError() = 0;
 };
 
 // "AcroSupport": table versions, file lengths and error texts. Fixed-point

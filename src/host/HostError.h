@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,14 +12,20 @@ namespace host {
 class HostError : public std::exception {
 public:
   HostError(int code, std::string message) : code_(code), message_(std::move(message)) {}
+  // An error about one page (zero-based index), which the message names, so
+  // that a report can say which pages a user could still work on.
+  HostError(int code, std::string message, int pageIndex)
+      : code_(code), message_(std::move(message)), pageIndex_(pageIndex) {}
 
   int Code() const noexcept { return code_; }
   const std::string& Message() const noexcept { return message_; }
+  const std::optional<int>& PageIndex() const noexcept { return pageIndex_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
 private:
   int code_;
   std::string message_;
+  std::optional<int> pageIndex_;
 };
 
 // Error codes the host raises. Kept stable: callers compare against them.

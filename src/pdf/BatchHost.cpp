@@ -4,6 +4,7 @@
 #include "pdf/AtomTable.h"
 #include "pdf/BatchSequence.h"
 #include "pdf/HeadlessView.h"
+#include "pdf/RaisedErrors.h"
 
 #include <algorithm>
 
@@ -233,6 +234,7 @@ std::vector<StepOutcome> BatchHost::RunSequence(const BatchSequence& sequence, h
     step->SetUIPolicy(options.uiPolicy);
     step->SetProgressSink(options.progress);
     step->SetReportProc(&RecordReport, &outcome);
+    ForgetRaisedError();
     // A step given no parameters runs with its command's defaults, as a step
     // newly added in an editor does; set-parameters merges them in.
     outcome.status = SetStepParams(step.get(), planned.params.value_or(host::ParamDict()));
@@ -242,6 +244,11 @@ std::vector<StepOutcome> BatchHost::RunSequence(const BatchSequence& sequence, h
     }
     Reset(*step);
     if (!outcome.Succeeded()) {
+      // The handler reports a code at most; the host knows what it refused.
+      if (const std::optional<host::HostError> raised = LastRaisedError(); raised && outcome.message.empty()) {
+        outcome.message = raised->Message();
+        outcome.pageIndex = raised->PageIndex();
+      }
       break;
     }
   }

@@ -69,7 +69,8 @@ struct StepOutcome {
   int status = host::kCommandInError;  // what the handler answered (set parameters, then work)
   std::optional<bool> succeeded;       // the command's own operation, when it said
   std::optional<int> errorCode;        // a host error the handler reported
-  std::string message;                 // why the step could not run, when the host knows
+  std::string message;                 // why the step failed, when the host knows
+  std::optional<int> pageIndex;        // the page (zero-based) the message is about, when it is about one
 
   // Done, and the operation did not fail.
   bool Succeeded() const { return status == host::kCommandDone && succeeded.value_or(true); }

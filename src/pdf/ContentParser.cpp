@@ -4,6 +4,7 @@
 #include "pdf/ContentReader.h"
 
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -845,12 +846,25 @@ std::vector<QPDFObjectHandle> ContentStreams(QPDFObjectHandle streams) {
   return list;
 }
 
+// What qpdf said about the stream it failed to decode last: the newest of the
+// warnings it gathered while decoding (quiet, as the document is). Taking them
+// empties qpdf's list, which nothing reads after the document is opened.
+std::string DecodingWarning(QPDFObjectHandle stream) {
+  QPDF* owner = stream.getOwningQPDF();
+  if (owner == nullptr || !owner->anyWarnings()) {
+    return {};
+  }
+  return owner->getWarnings().back().getMessageDetail();
+}
+
 // The streams' data joined as qpdf joins them for parsing (a newline after
 // each stream that does not end in one), each stream decoded once. A stream
 // that fails to decode part-way contributes what was decoded, as renderers
-// show it; true when every stream decoded completely. Raises TooLarge when
-// the data passes `limit`.
-bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, std::uint64_t limit) {
+// show it; true when every stream decoded completely, otherwise `problem`
+// says what stopped the first stream that failed. Raises TooLarge when the
+// data passes `limit`.
+bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, std::uint64_t limit,
+                std::string& problem) {
   bool complete = true;
   bool newline = false;
   LimitedSink sink(data, limit);
@@ -860,10 +874,15 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, st
     }
     const std::size_t start = data.size();
     bool filtered = false;
+    bool decoded = false;
+    std::string why;
     try {
-      complete = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false) && complete;
-    } catch (const std::exception&) {
-      complete = false;
+      decoded = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, false, false);
+      if (!decoded) {
+        why = DecodingWarning(stream);
+      }
+    } catch (const std::exception& e) {
+      why = e.what();
     }
     if (sink.Exceeded()) {
       throw TooLarge(limit);
@@ -871,6 +890,15 @@ bool StreamData(const std::vector<QPDFObjectHandle>& list, std::string& data, st
     if (!filtered && !stream.getDict().getKey("/Filter").isNull()) {
       // Still encoded (a filter qpdf does not decode): not operators.
       data.resize(start);
+      if (decoded) {
+        why = "its filter " + stream.getDict().getKey("/Filter").unparse() + " is not one this host decodes";
+      }
+      decoded = false;
+    }
+    if (!decoded) {
+      if (complete) {
+        problem = why;
+      }
       complete = false;
     }
     newline = data.size() == start || data.back() != '\n';
@@ -888,9 +916,12 @@ DecodedContent DecodeContent(QPDFObjectHandle streams, std::uint64_t decodedLimi
   if (!streams.isStream() && !streams.isArray()) {
     throw host::HostError(host::kErrBadPdf, "the page's /Contents is neither a stream nor an array of streams");
   }
-  decoded.complete = StreamData(ContentStreams(streams), decoded.data, decodedLimit);
+  std::string problem;
+  decoded.complete = StreamData(ContentStreams(streams), decoded.data, decodedLimit, problem);
   if (!decoded.complete && decoded.data.empty()) {
-    throw host::HostError(host::kErrBadPdf, "the page's content cannot be decoded");
+    throw host::HostError(host::kErrBadPdf,
+                          std::string(streams.isArray() ? "its content streams" : "its content stream") +
+                              " cannot be decoded" + (problem.empty() ? "" : " (" + problem + ")"));
   }
   return decoded;
 }

@@ -290,7 +290,7 @@ host::PDEContent PagePDEContentImpl::AcquireContent(host::PDPage page, host::Ext
     try {
       fresh.content = content::Parse(p.Dict().getKey("/Contents"), p.Dict().getKey("/Resources"), decodedLimit_);
     } catch (const host::HostError& error) {
-      throw host::HostError(error.Code(), "page " + std::to_string(p.Doc().IndexOf(p) + 1) + ": " + error.Message());
+      throw engine::PageError(p, error);
     }
     fresh.content->owner = &p.Doc();
     fresh.dict = p.Dict();
@@ -364,7 +364,7 @@ host::PDEContentStream PagePDEContentImpl::ContentAsForm(host::PDPage page, host
   try {
     decoded = content::DecodeContent(contents, decodedLimit_);
   } catch (const host::HostError& error) {
-    throw host::HostError(error.Code(), "page " + std::to_string(from.IndexOf(p) + 1) + ": " + error.Message());
+    throw engine::PageError(p, error);
   }
   QPDFObjectHandle stream;
   if (decoded.complete && contents.isStream() && contents.isIndirect()) {

@@ -216,6 +216,17 @@ void Document::LoadPages() {
     pages_.emplace(page.get(), std::move(page));
   }
   indexValid_ = false;
+  MarkPageIndices();
+}
+
+std::optional<int> Document::MarkedIndexOf(const Page& page) {
+  return page.markedIndex_;
+}
+
+void Document::MarkPageIndices() {
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    order_[i]->markedIndex_ = static_cast<int>(i);
+  }
 }
 
 std::uintmax_t Document::FileSize() const {

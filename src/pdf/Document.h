@@ -121,6 +121,13 @@ public:
   Page& PageAt(int index);  // raises kErrBadParameter when out of range
   // The page's index; raises kErrBadParameter for a deleted page.
   int IndexOf(const Page& page);
+  // Makes the pages' indices as they stand the ones a failure names: at open,
+  // and when a command starts, so that a page the command moved or a page it
+  // inserted before it is still named as the user knew it. Pages made later
+  // have none.
+  void MarkPageIndices();
+  // The page's index when the pages were last marked; nothing for a page made since.
+  static std::optional<int> MarkedIndexOf(const Page& page);
   // The document's page object behind a handle, or nullptr when the handle is
   // not a live page of this document.
   Page* FindPage(const host::PDPageObject* handle);

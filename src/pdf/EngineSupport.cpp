@@ -1,6 +1,9 @@
 #include "pdf/EngineSupport.h"
 
 #include "host/HostError.h"
+#include "pdf/Document.h"
+#include "pdf/Page.h"
+#include "pdf/RaisedErrors.h"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
@@ -14,22 +17,43 @@
 
 namespace pdf::engine {
 
-void RethrowAsHostError() {
+namespace {
+
+// The host error that stands for the exception being handled.
+host::HostError CurrentAsHostError() {
   try {
     throw;
-  } catch (const host::HostError&) {
-    throw;
+  } catch (const host::HostError& e) {
+    return e;
   } catch (const QPDFExc& e) {
-    throw host::HostError(host::kErrBadPdf, e.what());
+    return host::HostError(host::kErrBadPdf, e.what());
   } catch (const QPDFSystemError& e) {
-    throw host::HostError(host::kErrFileRead, e.what());
+    return host::HostError(host::kErrFileRead, e.what());
   } catch (const std::bad_alloc&) {
-    throw host::HostError(host::kErrGeneral, "out of memory");
+    return host::HostError(host::kErrGeneral, "out of memory");
   } catch (const std::exception& e) {
-    throw host::HostError(host::kErrGeneral, e.what());
+    return host::HostError(host::kErrGeneral, e.what());
   } catch (...) {
-    throw host::HostError(host::kErrGeneral, "unexpected error in the PDF engine");
+    return host::HostError(host::kErrGeneral, "unexpected error in the PDF engine");
   }
+}
+
+}  // namespace
+
+void RethrowAsHostError() {
+  host::HostError error = CurrentAsHostError();
+  NoteRaisedError(error);
+  throw error;
+}
+
+host::HostError PageError(Page& page, const host::HostError& cause) {
+  const int now = page.Doc().IndexOf(page);
+  const std::optional<int> marked = page.Doc().MarkedIndexOf(page);
+  if (!marked) {
+    return {cause.Code(), "page " + std::to_string(now + 1) + ": " + cause.Message()};
+  }
+  const std::string moved = *marked == now ? "" : " (now page " + std::to_string(now + 1) + ")";
+  return {cause.Code(), "page " + std::to_string(*marked + 1) + moved + ": " + cause.Message(), *marked};
 }
 
 QPDFObjectHandle NumberObject(double value) {

@@ -4,6 +4,7 @@
 // conversions between PDF numbers and the host's fixed-point geometry.
 
 #include "host/ASTypes.h"
+#include "host/HostError.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -11,12 +12,23 @@
 #include <string>
 #include <string_view>
 
+namespace pdf {
+class Page;
+}  // namespace pdf
+
 namespace pdf::engine {
 
 // Called from a catch (...) block: rethrows a HostError as it is and turns
 // anything else (qpdf's exceptions, std::bad_alloc ...) into one, so that no
-// foreign exception crosses the host interface.
+// foreign exception crosses the host interface. The error is noted as the
+// last one raised (RaisedErrors.h).
 [[noreturn]] void RethrowAsHostError();
+
+// `cause` as an error about `page`: "page N: cause", N the page's number
+// when the command started (see Document::MarkPageIndices), which the error
+// carries as its page; "page N (now page M)" when the command moved it. A
+// page the command made is named by where it is and carries no page.
+host::HostError PageError(Page& page, const host::HostError& cause);
 
 // A PDF number for `value`: an integer when it is whole, otherwise the shortest
 // decimal that reads back as the same double. Raises kErrBadParameter for NaN

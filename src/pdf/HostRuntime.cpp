@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/ReservedTables.h"
 #include "pdf/PdfText.h"
+#include "pdf/RaisedErrors.h"
 
 #include <filesystem>
 #include <system_error>
@@ -25,6 +26,8 @@ public:
     host_.RecordCallback(proc);
     return proc;
   }
+  std::optional<host::HostError> LastRaisedError() override { return pdf::LastRaisedError(); }
+  void ForgetRaisedError() override { pdf::ForgetRaisedError(); }
 
 private:
   Host& host_;

@@ -48,7 +48,8 @@ private:
   Document* doc_;
   QPDFObjectHandle dict_;
   int refs_ = 0;
-  int index_ = -1;  // valid while the document's index cache is
+  int index_ = -1;                  // valid while the document's index cache is
+  std::optional<int> markedIndex_;  // see Document::MarkPageIndices
   bool deleted_ = false;
 };
 

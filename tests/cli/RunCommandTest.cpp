@@ -3,24 +3,29 @@
 // the other.
 
 #include "batch/CommandDeclarations.h"
+#include "cli/FailureReport.h"
 #include "cli/RunCommand.h"
 #include "cli/SequenceCommand.h"
 #include "fixtures/FixtureBuilder.h"
 #include "fixtures/Fixtures.h"
 #include "fixtures/RawPdf.h"
 #include "host/SmallFile.h"
+#include "shell/LeaforaApp.h"
 #include "support/CliRun.h"
 #include "support/FifoRead.h"
 #include "support/PluginSession.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,6 +53,16 @@ std::vector<std::string> Pages(const fs::path& file) {
   return pages;
 }
 
+// The decoded content of one page, which may be next to one that does not decode.
+std::string PageContent(const fs::path& file, int index) {
+  QPDF qpdf;
+  qpdf.processFile(file.c_str());
+  std::string content;
+  Pl_String sink("content", nullptr, content);
+  QPDFPageObjectHelper(qpdf.getAllPages().at(static_cast<std::size_t>(index))).pipeContents(&sink);
+  return content;
+}
+
 class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -69,6 +84,24 @@ protected:
 
   int Run(std::vector<std::string> arguments, const std::string& output, const char* operation) {
     return testing_support::RunCli(session_, operation, std::move(arguments), output, err_);
+  }
+
+  // `operation` on page 3 to the end of `in`, then on page 1 of that, into
+  // `out`: the runs that leave page 2 of a three-page document out.
+  void RunWithoutPage2(const std::string& operation, const std::vector<std::string>& settings, const fs::path& in,
+                       const fs::path& out) {
+    cli::RunOptions options;
+    options.operation = operation;
+    options.quiet = true;
+    const fs::path later = dir_ / (out.stem().string() + "-later.pdf");
+    for (const auto& [pages, from, to] : {std::tuple{"3-z", in, later}, std::tuple{"1", later, out}}) {
+      options.arguments = settings;
+      options.arguments.push_back(from.string());
+      options.output = to.string();
+      options.pages = pages;
+      ASSERT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), options, err_), 0)
+          << pages << ": " << err_.str();
+    }
   }
 
   testing_support::PluginSession session_;
@@ -188,13 +221,11 @@ TEST_F(RunCommand, DocumentsASaveWouldSpoilAreRefusedNamingThePage) {
 }
 
 // A page whose content cannot be decoded stops every command that reads or
-// moves content: none passes it over and reports success.
+// moves content: none passes it over and reports success, each names it.
 TEST_F(RunCommand, UnreadableContentStopsContentCommands) {
-  std::vector<std::string> objects = fixtures::RawThreePages();
-  objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 7 0 R >>";
-  objects.push_back(fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode"));
   const fs::path in = dir_ / "undecodable.pdf";
-  fixtures::WriteRawPdf(in, objects);
+  fixtures::WriteRawPdf(
+      in, fixtures::RawPagesOneDrawing(3, 1, fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode")));
   const std::vector<std::vector<std::string>> cases = {
       {"scale-content", "ScaleX=0.5"},
       {"rotate-content", "RotationAngle=30"},
@@ -211,7 +242,116 @@ TEST_F(RunCommand, UnreadableContentStopsContentCommands) {
     SCOPED_TRACE(::testing::PrintToString(c));
     const fs::path out = dir_ / "out.pdf";
     EXPECT_EQ(Run(arguments, out.string(), operation.c_str()), 1) << err_.str();
+    EXPECT_NE(err_.str().find("\nleaforax: page 2: its content stream cannot be decoded"), std::string::npos)
+        << err_.str();
     EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A page the host refuses is named, with its cause, after the operation's
+// alert, then the runs that change the other pages; those runs work. The
+// log keeps the page and the cause, and a sequence names them too.
+TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
+  struct Case {
+    const char* name;
+    std::string contents;  // what page 2 draws
+    std::string cause;
+  };
+  const std::vector<Case> cases = {
+      {"undecodable", fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode"),
+       "page 2: its content stream cannot be decoded (error decoding stream data for object 7 0: stream inflate: "
+       "inflate: data: incorrect header check)"},
+      {"unknown-filter", fixtures::RawStream("0 0 1 rg 20 20 100 100 re f", "/Filter /DCTDecode"),
+       "page 2: its content stream cannot be decoded (its filter /DCTDecode is not one this host decodes)"},
+      {"not-a-stream", "42", "page 2: the page's /Contents is neither a stream nor an array of streams"},
+  };
+  const std::string logPath = TheApp().LogPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = dir_ / (std::string(c.name) + ".pdf");
+    fixtures::WriteRawPdf(in, fixtures::RawPagesOneDrawing(3, 1, c.contents));
+    const fs::path out = dir_ / (std::string(c.name) + "-out.pdf");
+    EXPECT_EQ(Run({"ScaleX=0.5", in.string()}, out.string(), "scale-content"), 1);
+    EXPECT_EQ(err_.str(), "leaforax: Program error. Operation did not complete succesefully.\nleaforax: " + c.cause +
+                              "\nleaforax: to change the other pages, leave page 2 out: run it with --pages 3, then "
+                              "on that output with --pages 1\n");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(testing_support::FileBytes(logPath).find("KRVO_LeaforaScaleCommand did not complete: " + c.cause),
+              std::string::npos);
+
+    // The runs the hint gives, one after the other.
+    const fs::path both = dir_ / (std::string(c.name) + "-both.pdf");
+    RunWithoutPage2("scale-content", {"ScaleX=0.5"}, in, both);
+    for (const int page : {0, 2}) {
+      EXPECT_NE(PageContent(both, page), PageContent(in, page)) << "page " << page + 1 << " scaled";
+    }
+    EXPECT_EQ(PageContent(both, 0), PageContent(both, 2));
+  }
+
+  // An operation that adds pages names the page as the input has it, and the
+  // runs, the later pages first, still leave it out.
+  const fs::path in = dir_ / "undecodable.pdf";
+  EXPECT_EQ(Run({in.string()}, (dir_ / "divided.pdf").string(), "divide-pages"), 1);
+  EXPECT_NE(err_.str().find("\nleaforax: page 2 (now page 3): its content stream cannot be decoded"), std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("run it with --pages 3, then on that output with --pages 1\n"), std::string::npos)
+      << err_.str();
+  RunWithoutPage2("divide-pages", {}, in, dir_ / "divided.pdf");
+  QPDF divided;
+  divided.processFile((dir_ / "divided.pdf").c_str());
+  EXPECT_EQ(divided.getAllPages().size(), 5U) << "pages 1 and 3 divided in two";
+
+  // A range the run was given is the user's to narrow.
+  cli::RunOptions ranged;
+  ranged.operation = "scale-content";
+  ranged.arguments = {"ScaleX=0.5", (dir_ / "undecodable.pdf").string()};
+  ranged.output = (dir_ / "ranged.pdf").string();
+  ranged.pages = "2-3";
+  ranged.quiet = true;
+  EXPECT_EQ(cli::RunOperation(session_.host, session_.host.Batch(), ranged, err_), 1);
+  EXPECT_NE(err_.str().find(cases[0].cause +
+                            "\nleaforax: to change the other pages, leave page 2 out of the page range it runs on\n"),
+            std::string::npos)
+      << err_.str();
+
+  // A sequence names the step, then the page and the cause.
+  const fs::path sequenceFile = dir_ / "steps.json";
+  std::ofstream(sequenceFile) << R"({"steps": [{"command": "reverse-pages"}, {"command": "scale-content"}]})";
+  cli::SequenceOptions options;
+  options.sequenceFile = sequenceFile.string();
+  options.inputs = {(dir_ / "undecodable.pdf").string()};
+  options.outDir = (dir_ / "done").string();
+  options.quiet = true;
+  EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 1);
+  // Reversed first, the damaged page is still the second.
+  const std::string prefix = "leaforax: " + options.inputs[0] + ": ";
+  EXPECT_NE(err_.str().find(prefix +
+                            "step 2 (KRVO_LeaforaScaleCommand): Program error. Operation did not complete "
+                            "succesefully.; nothing written\n" +
+                            prefix + cases[0].cause + "\n" + prefix +
+                            "to change the other pages, give the step a page range that leaves that page out\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(dir_ / "done" / "undecodable.pdf"));
+}
+
+// The runs that leave one page out, from either end and the middle.
+TEST(FailureReport, PagesWithoutOnePage) {
+  struct Case {
+    int page;  // one-based
+    int count;
+    std::string runs;
+  };
+  const std::vector<Case> cases = {
+      {1, 3, "--pages 2-z"},
+      {3, 3, "--pages 1-2"},
+      {2, 3, "--pages 3, then on that output with --pages 1"},
+      {5, 9, "--pages 6-z, then on that output with --pages 1-4"},
+      {1, 2, "--pages 2"},
+      {1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::PagesWithout(c.page - 1, c.count), c.runs) << c.page << " of " << c.count;
   }
 }
 

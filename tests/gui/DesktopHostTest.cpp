@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "fixtures/FixtureBuilder.h"
+#include "fixtures/RawPdf.h"
 #include "gui/DesktopHost.h"
 #include "gui/GuiView.h"
 #include "gui/MainWindow.h"
@@ -14,6 +15,7 @@
 #include "pdf/Document.h"
 #include "pdf/RenderSource.h"
 #include "pdf/UiModel.h"
+#include "shell/LeaforaApp.h"
 #include "support/TestPaths.h"
 
 #include <QInputDialog>
@@ -519,6 +521,51 @@ private slots:
     // Destroying the button takes it off the window's toolbar.
     view.DestroyToolButton(button);
     QTRY_VERIFY(window->Plugins().ActionNamed("Test:TurnTool") == nullptr);
+  }
+
+  // The plug-in's alert keeps its words; its details name the page the host
+  // refused, why, and how to change the other pages. The log says it too.
+  void aFailedCommandsAlertDetailsNameThePage() {
+    const fs::path path = dir_ / "damaged.pdf";
+    fixtures::WriteRawPdf(path, fixtures::RawPagesOneDrawing(
+                                    3, 1, fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode")));
+    gui::DesktopHost host;
+    gui::MainWindow* window = host.OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(window != nullptr);
+
+    QString text;
+    QString details;
+    gui_test::OnNextModal([&](QWidget* dialog) {
+      QVERIFY(gui_test::ClickButton(dialog, "OK"));
+      gui_test::OnNextModal([&](QWidget* box) {
+        auto* alert = qobject_cast<QMessageBox*>(box);
+        QVERIFY(alert != nullptr);
+        text = alert->text();
+        details = alert->detailedText();
+        alert->accept();
+      });
+    });
+    window->Plugins().ActionNamed("KRVO:LeaforaScale")->trigger();
+    QCOMPARE(text, QString("Program error. Operation did not complete succesefully."));
+    const QString cause =
+        "page 2: its content stream cannot be decoded (error decoding stream data for object 7 0: "
+        "stream inflate: inflate: data: incorrect header check)";
+    QCOMPARE(details, cause + "\n\nTo change the other pages, run the command on a page range without page 2.");
+    QVERIFY(QString::fromStdString(testing_support::FileBytes(TheApp().LogPath()))
+                .contains("Program error. Operation did not complete succesefully. " + cause));
+
+    // The next command starts with nothing to tell: its alert has no details.
+    text.clear();
+    gui_test::OnNextModal([&](QWidget* box) {
+      auto* alert = qobject_cast<QMessageBox*>(box);
+      QVERIFY(alert != nullptr);
+      text = alert->text();
+      details = alert->detailedText();
+      alert->accept();
+    });
+    host.RunCommand([&host] { host.View().Alert("Something to say."); });
+    QCOMPARE(text, QString("Something to say."));
+    QVERIFY(details.isEmpty());
   }
 
   void closingAChangedDocumentAsksFirst() {

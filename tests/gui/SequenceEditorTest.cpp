@@ -6,6 +6,7 @@
 
 #include "GuiTestSupport.h"
 #include "fixtures/FixtureBuilder.h"
+#include "fixtures/RawPdf.h"
 #include "gui/DesktopHost.h"
 #include "gui/MainWindow.h"
 #include "gui/SequenceEditor.h"
@@ -542,8 +543,9 @@ private slots:
     QCOMPARE(saved.steps[1].command, std::string("KRVO_LeaforaRemoveGuides"));
   }
 
-  // A run over a folder: a file that is no PDF, a document a step fails on
-  // and one whose security forbids changes are listed with why, the others
+  // A run over a folder: a file that is no PDF, documents a step fails on
+  // (the host's reason names the page) and one whose security forbids
+  // changes are listed with why, the others
   // written; a run whose outputs would
   // replace its inputs writes nothing.
   void failuresAreSummarisedAndTheRestWritten() {
@@ -559,6 +561,10 @@ private slots:
                                         Q(in / "e-locked.pdf")}),
              0);
     std::ofstream(in / "notes.txt") << "not a document of the run";
+    // Its second page, the sixth once reversed, cannot be decoded.
+    fixtures::WriteRawPdf(
+        in / "f-damaged.pdf",
+        fixtures::RawPagesOneDrawing(7, 1, fixtures::RawStream("this is not deflated data", "/Filter /FlateDecode")));
     // Pages 6 to 7 only: the short document has no such pages.
     host::ParamDict range;
     range.PutInt("PageSelection", 2);
@@ -596,13 +602,19 @@ private slots:
       editor.Run({Q(in / "a-long.pdf")}, Q(in));
     });
     const QStringList lines = summary.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0), QString("2 written, 3 failed."));
+    QCOMPARE(lines.value(0), QString("2 written, 4 failed."));
     QCOMPARE(lines.value(1), Q(in / "b-short.pdf") + ":");
     QCOMPARE(lines.value(2), QString("step 2 (Scale Page Content): the command reported that it did not complete"));
     QCOMPARE(lines.value(3), Q(in / "d-broken.pdf") + ":");
     QVERIFY2(!lines.value(4).isEmpty(), qPrintable(summary));
     QCOMPARE(lines.value(5), Q(in / "e-locked.pdf") + ":");
     QCOMPARE(lines.value(6), QString("Security settings do not permit document editing."));
+    QCOMPARE(lines.value(7), Q(in / "f-damaged.pdf") + ":");
+    QCOMPARE(lines.value(8),
+             QString("step 2 (Scale Page Content): page 2 (now page 6): its content stream cannot be decoded (error "
+                     "decoding stream data for object 11 0: stream inflate: inflate: data: incorrect "
+                     "header check)"));
+    QVERIFY(!fs::exists(out / "f-damaged.pdf"));
     QVERIFY(!fs::exists(out / "e-locked.pdf"));
     QVERIFY(fs::exists(out / "a-long.pdf"));
     QVERIFY(fs::exists(out / "c-long.pdf"));

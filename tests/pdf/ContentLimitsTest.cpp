@@ -166,10 +166,10 @@ TEST(ContentLimits, OperationOnARefusedPageFailsSayingWhyAndWritesNothing) {
   std::ostringstream err;
   EXPECT_EQ(cli::RunOperation(host, host.Batch(), options, err), 1) << err.str();
   EXPECT_FALSE(fs::exists(options.output));
-  const std::vector<std::string>& alerts = host.View().Alerts();
-  ASSERT_EQ(alerts.size(), 1U) << err.str();
-  EXPECT_NE(alerts[0].find("page 2:"), std::string::npos) << alerts[0];
-  EXPECT_NE(alerts[0].find("1 MiB"), std::string::npos) << alerts[0];
+  const std::string said = err.str();
+  const std::size_t cause = said.find("\nleaforax: page 2: ");
+  ASSERT_NE(cause, std::string::npos) << said;
+  EXPECT_NE(said.find("1 MiB", cause), std::string::npos) << said;
 }
 
 // Hands out its data and counts how often it was asked for it.

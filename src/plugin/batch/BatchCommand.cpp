@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 #include "settings/Progress.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 
 #include <cstddef>
@@ -257,6 +258,7 @@ int CBatchCommand::Work(host::AVCommand step) {
         try {
           succeeded = RunOnDocument(step, doc, params, monitor);
         } catch (const std::exception& error) {
+          plugin::LogFailure(name_ + " did not complete:");
           void* reportData = nullptr;
           if (const host::ErrorReportProc report = batch.GetStepReportProc(step, &reportData)) {
             report(host::kReportError, ErrorCodeOf(error), {}, reportData);
@@ -265,6 +267,9 @@ int CBatchCommand::Work(host::AVCommand step) {
         }
         // The sequence goes on whatever the operation answered; the step keeps
         // the answer for hosts that report it.
+        if (!succeeded) {
+          plugin::LogFailure(name_ + " did not complete:");
+        }
         batch.RecordStepResult(step, succeeded);
         RestoreSavedCursor(step);
         return int{host::kCommandDone};

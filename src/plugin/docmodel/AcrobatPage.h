@@ -224,9 +224,6 @@ public:
   bool RemoveAnnotation(int index);
 
 private:
-  // Tells the user why a page's content could not be read: the host's reason
-  // names the page and what is wrong with it.
-  static void TellUser(const std::string& text);
   bool Walk(const ElementCallback& callback, bool deep);
   int GatherClips(std::set<host::PDEElement>& clips, bool deep);
   // Moves every element (the deep walk also reaches into forms), every clip

@@ -127,17 +127,6 @@ std::optional<host::DoubleMatrix> PatternMatrix(host::CosObj pattern) {
 
 }  // namespace
 
-void CAcrobatPage::TellUser(const std::string& text) {
-  host::Guarded(
-      [&text] {
-        if (plugin::IsAcroViewBound()) {
-          plugin::AcroView().Alert(text);
-        }
-        return true;
-      },
-      false);
-}
-
 bool CAcrobatPage::AcquireContent() {
   if (page_ == nullptr) {
     return false;
@@ -147,11 +136,10 @@ bool CAcrobatPage::AcquireContent() {
   }
   try {
     content_ = plugin::PagePDEContent().AcquireContent(page_, plugin::Binding().extension);
-  } catch (const std::exception& error) {
-    // The host's reason (which page, what is wrong with its content) is all
-    // that tells the user why the operation stopped there.
+  } catch (const std::exception&) {
+    // The host keeps its reason (which page, what is wrong with its content)
+    // for the report of the failure.
     content_ = nullptr;
-    TellUser(error.what());
   }
   contentAcquired_ = content_ != nullptr;
   return contentAcquired_;

@@ -15,8 +15,7 @@ std::optional<host::PDEContentStream> CAcrobatPage::ConvertContentOf(CAcrobatPag
     // A placed page costs a copy of its content, not a parse and a rewrite.
     try {
       return plugin::PagePDEContent().ContentAsForm(source.Page(), PDModel().GetPageDoc(page_));
-    } catch (const std::exception& error) {
-      TellUser(error.what());
+    } catch (const std::exception&) {
       return std::nullopt;
     }
   }

@@ -5,6 +5,7 @@
 #include "host/HostError.h"
 #include "settings/OperationSettings.h"
 #include "settings/PageSelection.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -155,14 +156,14 @@ void RunSettingsCommand(std::string_view section, SettingsEditor edit, SettingsE
   }
   stored = edited;
   if (!RunOnActiveDocument([&stored, engine](CAcrobatDoc& doc) { return engine(stored, doc); })) {
-    AcroView().Alert(failureAlert != nullptr ? failureAlert
-                                             : "Program error. Operation did not complete succesefully.");
+    AlertFailure(failureAlert != nullptr ? failureAlert : "Program error. Operation did not complete succesefully.");
   }
 }
 
 bool RunOnActiveDocument(const std::function<bool(CAcrobatDoc&)>& engine) {
   const WaitCursor cursor;
   CAcrobatDoc doc(true);
+  ForgetRaisedError();
   return engine(doc);
 }
 

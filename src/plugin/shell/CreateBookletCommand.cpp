@@ -6,6 +6,7 @@
 #include "ops/booklet/Imposition.h"
 #include "settings/BookletSettings.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -44,8 +45,9 @@ void RunCreateBookletCommand() {
   CopyBookletSettings(edited, stored);
   // The new document closes with `result` unless a window takes it over.
   CAcrobatDoc result;
+  ForgetRaisedError();
   if (!result.CreateDocument() || !ImposeBooklet(edited, source, result) || !TheApp().BookletWindows().Open(result)) {
-    AcroView().Alert(kFailed);
+    AlertFailure(kFailed);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "ops/analysis/BlankPages.h"
 #include "settings/PageSelection.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -56,10 +57,11 @@ void RunDeleteBlankPagesCommand() {
   bool done = false;
   {
     const WaitCursor cursor;
+    ForgetRaisedError();
     done = CollectBlankPages(stored, doc, found);
   }
   if (!done) {
-    view.Alert("Program error. Operation did not complete succesefully.");
+    AlertFailure("Program error. Operation did not complete succesefully.");
     return;
   }
   if (found.empty()) {

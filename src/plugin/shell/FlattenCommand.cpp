@@ -2,6 +2,7 @@
 
 #include "docmodel/AcrobatDoc.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 
 namespace plugin {
@@ -16,7 +17,7 @@ void RunFlattenCommand() {
     return;
   }
   if (!RunOnActiveDocument([](CAcrobatDoc& doc) { return doc.FlattenDocument(); })) {
-    view.Alert("Program error. Operation did not complete succesefully.");
+    AlertFailure("Program error. Operation did not complete succesefully.");
   }
 }
 

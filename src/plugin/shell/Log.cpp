@@ -57,6 +57,8 @@ void CLogFile::Entry(const std::string& text) {
     return;
   }
   std::fprintf(file_.get(), "%d: %s\r\n", lineNumber_++, text.c_str());
+  // A line about a failure is read while the host still runs, or after it fell.
+  std::fflush(file_.get());
 }
 
 void CLogFile::KeyedEntry(const std::string& key, const std::string& value, int tabs) {

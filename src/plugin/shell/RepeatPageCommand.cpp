@@ -5,6 +5,7 @@
 #include "docmodel/AcrobatDoc.h"
 #include "ops/structure/RepeatPage.h"
 #include "shell/CommandCatalogue.h"
+#include "shell/FailureLog.h"
 #include "shell/HostBinding.h"
 #include "shell/LeaforaApp.h"
 
@@ -55,10 +56,11 @@ void RunRepeatPageCommand() {
   {
     const WaitCursor cursor;
     int created = 0;
+    ForgetRaisedError();
     done = RepeatPage(stored, doc, created);
   }
   if (!done) {
-    view.Alert(kFailed);
+    AlertFailure(kFailed);
     return;
   }
   if (const std::optional<int> page = FirstNewPage(stored, doc.GetPageCount())) {

@@ -1,0 +1,33 @@
+#include "shell/FailureLog.h"
+
+#include "host/HostError.h"
+#include "shell/HostBinding.h"
+#include "shell/LeaforaApp.h"
+
+namespace plugin {
+
+void ForgetRaisedError() {
+  host::Guarded(
+      [] {
+        Core().ForgetRaisedError();
+        return true;
+      },
+      false);
+}
+
+void LogFailure(const std::string& what) {
+  const std::string cause = host::Guarded(
+      [] {
+        const std::optional<host::HostError> raised = Core().LastRaisedError();
+        return raised ? raised->Message() : std::string();
+      },
+      std::string());
+  TheApp().Log().Entry(cause.empty() ? what : what + " " + cause);
+}
+
+void AlertFailure(const char* alert) {
+  LogFailure(alert);
+  AcroView().Alert(alert);
+}
+
+}  // namespace plugin
