@@ -155,16 +155,32 @@ std::vector<SweptCommand> SweptCommands() {
   return commands;
 }
 
-// The first line of a message, without the program's prefix.
-std::string FirstLine(const std::string& message) {
-  std::string line = message.substr(0, message.find('\n'));
+// A message's lines on one line, without the program's prefix.
+std::string OneLine(const std::string& message) {
   constexpr std::string_view kPrefix = "leaforax: ";
-  return line.starts_with(kPrefix) ? line.substr(kPrefix.size()) : line;
+  std::istringstream lines(message);
+  std::string joined;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kPrefix)) {
+      line.erase(0, kPrefix.size());
+    }
+    if (!line.empty()) {
+      joined += (joined.empty() ? "" : " / ") + line;
+    }
+  }
+  return joined;
 }
 
 class CorpusSweep : public ::testing::TestWithParam<std::string> {
 protected:
+  CorpusSweep() {
+    // What the host shows the user (the page a command stopped at, and why)
+    // goes with the command's own message, as the command line prints both.
+    session_.host.View().SetMessageSink([this](const std::string& message) { shown_ << message << "\n"; });
+  }
+
   testing_support::PluginSession session_;
+  std::ostringstream shown_;
 };
 
 TEST_P(CorpusSweep, EveryCommandSucceedsCleanlyOrRefusesWithAReason) {
@@ -186,6 +202,7 @@ TEST_P(CorpusSweep, EveryCommandSucceedsCleanlyOrRefusesWithAReason) {
     SCOPED_TRACE(command.name);
     const fs::path output = dir / (command.name + ".pdf");
     std::ostringstream err;
+    shown_.str("");
     const int status = command.run(session_, input, output, err);
     ASSERT_TRUE(status == 0 || status == 1 || status == 2) << status;
     if (status == 0) {
@@ -198,9 +215,10 @@ TEST_P(CorpusSweep, EveryCommandSucceedsCleanlyOrRefusesWithAReason) {
       row << " ok |";
     } else {
       EXPECT_FALSE(fs::exists(output)) << "a refusal wrote " << output;
-      EXPECT_FALSE(FirstLine(err.str()).empty()) << "status " << status << " without a message";
+      const std::string message = OneLine(shown_.str() + err.str());
+      EXPECT_FALSE(message.empty()) << "status " << status << " without a message";
       row << " " << status << " |";
-      refusals << command.name << "\t" << status << "\t" << FirstLine(err.str()) << "\n";
+      refusals << command.name << "\t" << status << "\t" << message << "\n";
     }
   }
   std::ofstream(dir / "row.md") << row.str() << "\n";
