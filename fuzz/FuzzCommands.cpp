@@ -78,9 +78,12 @@ struct Session {
   fs::path dir;
 };
 
+// Never destroyed: qpdf makes some of its own statics on first use, after the
+// session, so they would go first at exit and the session's documents would
+// be released into them.
 Session& TheSession() {
-  static Session session;
-  return session;
+  static Session* const session = std::make_unique<Session>().release();
+  return *session;
 }
 
 [[noreturn]] void Finding(const std::string& what) {
