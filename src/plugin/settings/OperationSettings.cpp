@@ -540,7 +540,7 @@ void AddMargins(std::vector<KeySpec>& specs, const std::string& prefix, MarginRe
   for (const auto& [name, side] : sides) {
     specs.push_back({prefix + "." + name,
                      Kind::kFixed,
-                     [rect, side](OperationSettings& s) -> void* { return &((s.*rect).*side); },
+                     [rect, member = side](OperationSettings& s) -> void* { return &((s.*rect).*member); },
                      0,
                      kFixedHigh,
                      {}});
