@@ -94,8 +94,9 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
   }
   CAcrobatDoc doc(handle, true);
   if (options.deleteIdentical && doc.RequestPagePermission(host::kPermOprDelete) != 0) {
+    // Refused as every other command refuses a document's security: status 1.
     err << "leaforax: " << options.input << ": Security settings do not permit deleting pages from this document.\n";
-    return 2;
+    return 1;
   }
   std::vector<DuplicatePageEntryX> list;
   {

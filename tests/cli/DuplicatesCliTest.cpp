@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <qpdf/QPDF.hh>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -89,6 +90,23 @@ TEST_F(DuplicatesCli, DeleteWritesTheDocumentWithoutTheIdenticalPages) {
   ASSERT_EQ(Run(again), 0) << err_.str();
   EXPECT_EQ(nlohmann::json::parse(out_.str())["pairs"],
             nlohmann::json::parse(R"([{"page": 3, "duplicate": 5, "difference": 1}])"));
+}
+
+// Security that forbids assembling pages refuses the deletion as other
+// commands refuse what a document's security forbids: status 1, nothing written.
+TEST_F(DuplicatesCli, DeleteFollowsTheDocumentsSecurity) {
+  const fs::path locked = dir_ / "locked.pdf";
+  const std::string encrypt =
+      "qpdf --encrypt '' owner 256 --assemble=n -- '" + input_.string() + "' '" + locked.string() + "'";
+  ASSERT_EQ(std::system(encrypt.c_str()), 0);
+  cli::DuplicatesOptions options;
+  options.input = locked.string();
+  options.deleteIdentical = true;
+  options.output = (dir_ / "out.pdf").string();
+  EXPECT_EQ(Run(options), 1) << err_.str();
+  EXPECT_NE(err_.str().find("Security settings do not permit deleting pages from this document."), std::string::npos)
+      << err_.str();
+  EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
 }
 
 TEST_F(DuplicatesCli, RefusesIncompleteOrWrongUsage) {
