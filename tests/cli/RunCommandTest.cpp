@@ -10,10 +10,10 @@
 #include "fixtures/Fixtures.h"
 #include "fixtures/RawPdf.h"
 #include "host/SmallFile.h"
-#include "shell/LeaforaApp.h"
 #include "support/CliRun.h"
 #include "support/FifoRead.h"
 #include "support/PluginSession.h"
+#include "support/ProgramRun.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -265,7 +267,6 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
        "page 2: its content stream cannot be decoded (its filter /DCTDecode is not one this host decodes)"},
       {"not-a-stream", "42", "page 2: the page's /Contents is neither a stream nor an array of streams"},
   };
-  const std::string logPath = TheApp().LogPath();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path in = dir_ / (std::string(c.name) + ".pdf");
@@ -276,8 +277,19 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
                               "\nleaforax: to change the other pages, leave page 2 out: run it with --pages 3, then "
                               "on that output with --pages 1\n");
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(testing_support::FileBytes(logPath).find("KRVO_LeaforaScaleCommand did not complete: " + c.cause),
-              std::string::npos);
+    // The program's own log, in a settings folder no other test process writes.
+    const fs::path config = dir_ / (std::string(c.name) + "-config");
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' '" +
+                                testing_support::LeaforaxProgram().string() + "' run scale-content -q ScaleX=0.5 '" +
+                                in.string() + "' -o '" + out.string() + "' 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    std::string log;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(config)) {
+      if (entry.path().extension() == ".log") {
+        log += testing_support::FileBytes(entry.path());
+      }
+    }
+    EXPECT_NE(log.find("KRVO_LeaforaScaleCommand did not complete: " + c.cause), std::string::npos) << log;
 
     // The runs the hint gives, one after the other.
     const fs::path both = dir_ / (std::string(c.name) + "-both.pdf");
