@@ -8,6 +8,7 @@
 #include "cli/PageRange.h"
 #include "cli/RunCommand.h"
 #include "docmodel/AcrobatDoc.h"
+#include "host/DocCloser.h"
 #include "ops/analysis/BlankPages.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/RaisedErrors.h"
@@ -56,7 +57,7 @@ int RunBlankPages(pdf::HeadlessHost& host, const BlankPagesOptions& options, std
   if (handle == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, handle};
+  const host::DocCloser open(host.PDModel(), handle);
   const int pageCount = host.PDModel().GetNumPages(handle);
   if (options.pages) {
     const auto problem = SetPageRange(

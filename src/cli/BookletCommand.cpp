@@ -6,6 +6,7 @@
 #include "cli/PageRange.h"
 #include "docmodel/AcrobatDoc.h"
 #include "docmodel/Rects.h"
+#include "host/DocCloser.h"
 #include "ops/booklet/Imposition.h"
 #include "pdf/Document.h"
 #include "pdf/HeadlessHost.h"
@@ -123,7 +124,7 @@ int RunBooklet(pdf::HeadlessHost& host, const BookletOptions& options, std::ostr
   if (doc == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, doc};
+  const host::DocCloser open(host.PDModel(), doc);
   if (const int refused = CheckDocument(host, doc, {}, inputs[0], options.quiet, err)) {
     return refused;
   }

@@ -7,6 +7,7 @@
 #include "cli/OutputTarget.h"
 #include "cli/PageRange.h"
 #include "docmodel/AcrobatDoc.h"
+#include "host/DocCloser.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/RaisedErrors.h"
 
@@ -79,7 +80,7 @@ int RunDuplicates(pdf::HeadlessHost& host, const DuplicatesOptions& options, std
   if (handle == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, handle};
+  const host::DocCloser open(host.PDModel(), handle);
   PageChoice choice{0, host.PDModel().GetNumPages(handle) - 1, 0};
   if (options.pages) {
     if (const auto problem = ResolvePageRange(range, host.PDModel().GetNumPages(handle), choice)) {

@@ -5,6 +5,7 @@
 #include "cli/InputDocument.h"
 #include "cli/OutputTarget.h"
 #include "docmodel/AcrobatDoc.h"
+#include "host/DocCloser.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/RaisedErrors.h"
 
@@ -21,7 +22,7 @@ int RunFlatten(pdf::HeadlessHost& host, const FlattenOptions& options, std::ostr
   if (doc == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, doc};
+  const host::DocCloser open(host.PDModel(), doc);
   // Flattening edits the document as any page command does: the same checks.
   static const CommandDeclaration kFlatten{"flatten", "", "", "", "", "", {}, nullptr, nullptr};
   if (const int refused = CheckDocument(host, doc, {&kFlatten}, options.input, options.quiet, err)) {

@@ -128,13 +128,4 @@ void HostProgressBar::End() {
   }
 }
 
-OpenDocument::~OpenDocument() {
-  host::Guarded(
-      [this] {
-        host.PDModel().CloseDoc(doc);
-        return true;
-      },
-      false);
-}
-
 }  // namespace cli

@@ -57,13 +57,6 @@ host::PDDoc OpenInput(pdf::HeadlessHost& host, const std::string& path, Password
 int CheckDocument(pdf::HeadlessHost& host, host::PDDoc handle, const std::vector<const CommandDeclaration*>& operations,
                   const std::string& path, bool quiet, std::ostream& err);
 
-// Closes the document however the run ends.
-struct OpenDocument {
-  pdf::HeadlessHost& host;
-  host::PDDoc doc;
-  ~OpenDocument();
-};
-
 // The host's own progress monitor draws on a progress bar (when MakeProgress
 // gives one) for as long as this lives.
 class HostProgressBar {

@@ -10,6 +10,7 @@
 #include "cli/PageRange.h"
 #include "cli/ProgressBar.h"
 #include "docmodel/AcrobatDoc.h"
+#include "host/DocCloser.h"
 #include "host/HostError.h"
 #include "host/ParamDict.h"
 #include "pdf/BatchHost.h"
@@ -303,7 +304,7 @@ int RunOperation(pdf::HeadlessHost& host, pdf::BatchHost& batch, const RunOption
   if (doc == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, doc};
+  const host::DocCloser open(host.PDModel(), doc);
   const int pageCount = host.PDModel().GetNumPages(doc);
   if (options.pages) {
     const auto problem = SetPageRange(*operation, pages, pageCount, [&](std::string_view key, std::string_view value) {

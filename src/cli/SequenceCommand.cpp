@@ -9,6 +9,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/WorkerProcesses.h"
 #include "host/AtomicFile.h"
+#include "host/DocCloser.h"
 #include "host/HostError.h"
 #include "host/OutputFiles.h"
 #include "host/ParamDict.h"
@@ -133,7 +134,7 @@ int ProcessDocument(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequen
   if (doc == nullptr) {
     return 2;
   }
-  const OpenDocument open{host, doc};
+  const host::DocCloser open(host.PDModel(), doc);
   if (const int refused = CheckDocument(host, doc, plan.Operations(), input, options.quiet, err)) {
     return refused;
   }

@@ -4,6 +4,7 @@
 #include "analysis/FindDuplicatePages.h"
 #include "cli/InputDocument.h"
 #include "docmodel/AcrobatDoc.h"
+#include "host/DocCloser.h"
 #include "pdf/HeadlessHost.h"
 #include "settings/OperationSettings.h"
 #include "settings/Units.h"
@@ -132,7 +133,7 @@ int RunStats(pdf::HeadlessHost& host, const StatsOptions& options, std::ostream&
       failed.push_back({path, OpenError(said.str())});
       continue;
     }
-    const OpenDocument open{host, handle};
+    const host::DocCloser open(host.PDModel(), handle);
     CAcrobatDoc doc(handle, true);
     FileStatistics file{path, {}, 0};
     if (!ComputeDocumentStatistics(settings, doc, file.stats)) {

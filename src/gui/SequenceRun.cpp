@@ -2,6 +2,7 @@
 
 #include "gui/DesktopHost.h"
 #include "host/Batch.h"
+#include "host/DocCloser.h"
 #include "host/HostError.h"
 #include "host/OutputFiles.h"
 #include "pdf/BatchHost.h"
@@ -28,26 +29,6 @@ std::string Path(const QString& path) {
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
-
-// Closes a document opened for the run however its processing ends.
-class OpenedDocument {
-public:
-  OpenedDocument(host::PDModelTable& model, host::PDDoc doc) : model_(model), doc_(doc) {}
-  ~OpenedDocument() {
-    host::Guarded(
-        [this] {
-          model_.CloseDoc(doc_);
-          return true;
-        },
-        false);
-  }
-  OpenedDocument(const OpenedDocument&) = delete;
-  OpenedDocument& operator=(const OpenedDocument&) = delete;
-
-private:
-  host::PDModelTable& model_;
-  host::PDDoc doc_;
-};
 
 // The steps' own progress on a document, as a percentage after its name: the
 // bar counts documents.
@@ -188,7 +169,7 @@ std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::
   } catch (const std::exception& e) {
     return Text(e.what());
   }
-  const OpenedDocument open(model, doc);
+  const host::DocCloser open(model, doc);
   // The batch steps do not ask; the host does, as the command line does.
   const host::DocPermissions permissions = model.GetPermissions(doc);
   if (!permissions.modifyContent || !permissions.assemble) {
