@@ -320,18 +320,17 @@ TEST_F(SequenceJobs, GnuParallelSpreadsTheDocumentsAsTheReadmeShows) {
     for (const std::string& input : inputs) {
       fs::copy_file(input, work / "in" / fs::path(input).filename());
     }
-    fs::copy_file(steps_, work / "steps.json");
+    fs::copy_file(steps_, work / "in" / "steps.json");
     const std::string command = "cd '" + work.string() + "' && PATH='" +
                                 testing_support::LeaforaxProgram().parent_path().string() + "':\"$PATH\" parallel " +
                                 logins +
-                                " --basefile steps.json --transferfile {} --return {/} --cleanup "
-                                "leaforax sequence -j 1 -q steps.json {} --out-dir . ::: in/*.pdf > '" +
+                                " --basefile in/steps.json --transferfile {} --return {/} --cleanup "
+                                "leaforax sequence -j 1 -q in/steps.json {} --out-dir . ::: in/*.pdf > '" +
                                 (dir_ / "parallel.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << ": " << FileBytes(dir_ / "parallel.txt");
     // The results, and nothing else beside what was there.
     fs::remove_all(work / "in");
-    fs::remove(work / "steps.json");
     testing_support::ExpectSameOutputs(dir_ / "direct", work);
     EXPECT_TRUE(fs::is_empty(remote)) << "the remote side kept " << fs::directory_iterator(remote)->path();
   }
