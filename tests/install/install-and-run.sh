@@ -7,7 +7,9 @@ build=$1 fixtures=$2 work=$3
 
 rm -rf "$work"
 prefix=$work/prefix
-mkdir -p "$work/run"
+mkdir -p "$work/run" "$work/config"
+# A settings folder no other test writes.
+export XDG_CONFIG_HOME=$work/config
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 fail() { echo "install test: $*" >&2; exit 1; }
