@@ -12,6 +12,7 @@
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessHost.h"
 #include "pdf/PluginLoader.h"
+#include "pdf/UsableCores.h"
 #include "shell/LeaforaApp.h"
 #include "shell/PlugInMain.h"
 
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,10 +95,11 @@ int main(int argc, char** argv) {
   sequenceCommand->add_flag("-q,--quiet", sequence.quiet, "Print nothing but errors");
   sequenceCommand->add_flag("--progress", sequence.progress,
                             "Draw the progress bar even when stderr is not a terminal");
-  sequence.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  sequence.jobs = static_cast<int>(pdf::UsableCores());
   sequenceCommand
       ->add_option("-j,--jobs", sequence.jobs,
-                   "Process this many documents at once, each in a process of its own (default: the number of cores)")
+                   "Process this many documents at once, each in a process of its own (default: the number of cores it "
+                   "may run on)")
       ->type_name("N")
       ->check(CLI::Range(1, 1 << 16));
   sequenceCommand->footer(cli::CommandFooter(

@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "pdf/RenderSource.h"
 #include "pdf/SharedColourProfiles.h"
+#include "pdf/UsableCores.h"
 
 #include <poppler/Error.h>
 #include <poppler/Gfx.h>
@@ -128,7 +129,7 @@ std::vector<host::PDPageDrawn> AnalysisRenderer::Draw(const std::vector<host::PD
   }
   MakeSharedColourProfiles();
   std::vector<host::PDPageDrawn> results(drawings.size());
-  const std::size_t threads = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), drawings.size());
+  const std::size_t threads = std::min<std::size_t>(UsableCores(), drawings.size());
   while (workers_.size() < threads) {
     workers_.push_back(nullptr);
   }

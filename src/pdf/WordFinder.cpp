@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 #include "pdf/SharedColourProfiles.h"
+#include "pdf/UsableCores.h"
 
 #include <GlobalParams.h>
 #include <PDFDoc.h>
@@ -140,7 +141,7 @@ const std::vector<host::PDWord>* WordFinder::Words(int index) {
 }
 
 void WordFinder::ReadAhead(int first) {
-  const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t threads = UsableCores();
   // Enough pages that each thread reads several, few enough that a caller
   // asking for one page does not wait for the whole document.
   const std::size_t batch = threads * 8;
