@@ -1,6 +1,7 @@
 #include "pdf/ContentCreate.h"
 
 #include "host/HostError.h"
+#include "pdf/EngineSupport.h"
 
 #include <qpdf/QUtil.hh>
 
@@ -545,7 +546,7 @@ QPDFObjectHandle AddResources(QPDF& qpdf, Content& content, QPDFObjectHandle res
   for (Content::Added& added : content.added) {
     QPDFObjectHandle object = added.object;
     if (object.getOwningQPDF() != nullptr && object.getOwningQPDF() != &qpdf) {
-      object = qpdf.copyForeignObject(object);
+      object = engine::CopyForeign(qpdf, object);
     }
     QPDFObjectHandle dict = resources.getKey(added.category);
     QPDFObjectHandle bound = dict.isDictionary() ? dict.getKey(added.name) : QPDFObjectHandle::newNull();

@@ -183,7 +183,7 @@ void CarryOptionalContent(QPDF& from, QPDF& into) {
   if (!settings.isIndirect()) {
     settings = from.makeIndirectObject(settings.shallowCopy());
   }
-  intoRoot.replaceKey("/OCProperties", into.copyForeignObject(settings));
+  intoRoot.replaceKey("/OCProperties", engine::CopyForeign(into, settings));
 }
 
 // Resources of `from` for a stream of `into`: copied there with what they
@@ -194,10 +194,11 @@ QPDFObjectHandle ResourcesFor(Document& from, Document& into, QPDFObjectHandle r
   }
   // qpdf copies only indirect objects between documents; the source keeps
   // this one unreferenced, so it is never written there.
-  QPDFObjectHandle copy = into.Qpdf().copyForeignObject(
-      resources.isIndirect() ? resources : from.Qpdf().makeIndirectObject(resources.shallowCopy()));
+  QPDFObjectHandle copy = engine::CopyForeign(
+      into.Qpdf(), resources.isIndirect() ? resources : from.Qpdf().makeIndirectObject(resources.shallowCopy()));
   CarryOptionalContent(from.Qpdf(), into.Qpdf());
-  return copy;
+  // Resources that are a page tree node name none of what the content uses.
+  return copy.isNull() ? into.Qpdf().makeIndirectObject(QPDFObjectHandle::newDictionary()) : copy;
 }
 
 void MakeForm(QPDFObjectHandle stream, const host::ASFixedRect& box, QPDFObjectHandle resources) {

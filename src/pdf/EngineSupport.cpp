@@ -5,6 +5,7 @@
 #include "pdf/Page.h"
 #include "pdf/RaisedErrors.h"
 
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
 
@@ -97,6 +98,11 @@ std::string PdfName(std::string_view name) {
     return std::string(name);
   }
   return "/" + std::string(name);
+}
+
+QPDFObjectHandle CopyForeign(QPDF& into, QPDFObjectHandle foreign) {
+  QPDFObjectHandle copy = into.copyForeignObject(foreign);
+  return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }
 
 }  // namespace pdf::engine

@@ -41,6 +41,12 @@ std::optional<host::ASFixedRect> FixedRect(QPDFObjectHandle array);
 QPDFObjectHandle RectArray(const host::ASFixedRect& rect);
 host::ASFixedRect Normalized(const host::ASFixedRect& rect);
 
+// `foreign`, an indirect object of another document, copied into `into` with
+// what it refers to. qpdf copies no page tree node: inside the object one
+// becomes null, and so does the object itself when it is one (qpdf would hand
+// back an empty handle, which no document can hold or write).
+QPDFObjectHandle CopyForeign(QPDF& into, QPDFObjectHandle foreign);
+
 // "/Key" for "Key" or "/Key": callers may give dictionary keys and names with or
 // without the slash.
 std::string PdfName(std::string_view name);

@@ -147,4 +147,26 @@ TEST_F(ContentAsForm, FormOutlivesItsSourceDocument) {
   EXPECT_TRUE(testing_support::PagesRenderAlike(dir_ / "in.pdf", 0, dir_ / "placed.pdf", 0, {}, "content-as-form"));
 }
 
+// A damaged file may point a page's resources, and the optional content
+// settings, at a page tree node, which qpdf does not copy into another
+// document (it hands back an empty handle that no save can write): the form
+// gets empty resources, and the document it went into saves.
+TEST_F(ContentAsForm, ResourcesThatAreAPageTreeNodeArriveAsEmptyResources) {
+  fixtures::Document fixture;
+  fixture.AddPage({0, 0, 200, 100}).Content(kStored);
+  QPDFObjectHandle tree = fixture.Catalog().getKey("/Pages");
+  fixture.PageAt(0).Object().replaceKey("/Resources", tree);
+  fixture.Catalog().replaceKey("/OCProperties", tree);
+  fixture.Write(dir_ / "tree-resources.pdf");
+
+  Session s(dir_ / "tree-resources.pdf");
+  QPDFObjectHandle form = s.FormOf(0, s.other);
+  QPDFObjectHandle resources = form.getDict().getKey("/Resources");
+  ASSERT_TRUE(resources.isDictionary()) << resources.unparse();
+  EXPECT_TRUE(resources.getKeys().empty()) << resources.unparse();
+  EXPECT_FALSE(s.engine.model.FindDocument(s.other)->Qpdf().getRoot().hasKey("/OCProperties"));
+  EXPECT_EQ(Data(form), kStored);
+  EXPECT_NO_THROW(s.engine.model.SaveDoc(s.other, (dir_ / "tree-resources-form.pdf").string()));
+}
+
 }  // namespace
