@@ -205,15 +205,24 @@ TEST_F(RunCommand, DocumentsASaveWouldSpoilAreRefusedNamingThePage) {
     }
   }
 
-  // Boxes: a transform cannot hold 40000, reordering keeps it exactly.
+  // Boxes: a transform, or a new page made to a page's size, cannot hold
+  // 40000; reordering keeps it exactly.
   std::vector<std::string> objects = fixtures::RawThreePages();
   objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40000 40000] /Contents 6 0 R >>";
   const fs::path large = dir_ / "large.pdf";
   fixtures::WriteRawPdf(large, objects);
-  EXPECT_EQ(Run({"ScaleX=0.5", large.string()}, (dir_ / "large-half.pdf").string(), "scale-content"), 1);
-  EXPECT_NE(err_.str().find("page 2: its MediaBox [ 0 0 40000 40000 ] is beyond the ±32767 points"), std::string::npos)
-      << err_.str();
-  EXPECT_FALSE(fs::exists(dir_ / "large-half.pdf"));
+  for (const std::vector<std::string>& c :
+       std::vector<std::vector<std::string>>{{"scale-content", "ScaleX=0.5"},
+                                             {"duplicate-pages", "NumCopies=1"},
+                                             {"insert-blank-pages", "InsertAfter=1"}}) {
+    SCOPED_TRACE(c[0]);
+    const fs::path out = dir_ / ("large-" + c[0] + ".pdf");
+    EXPECT_EQ(Run({c[1], large.string()}, out.string(), c[0].c_str()), 1);
+    EXPECT_NE(err_.str().find("page 2: its MediaBox [ 0 0 40000 40000 ] is beyond the ±32767 points"),
+              std::string::npos)
+        << err_.str();
+    EXPECT_FALSE(fs::exists(out));
+  }
   ASSERT_EQ(Run({large.string()}, (dir_ / "large-reversed.pdf").string(), "reverse-pages"), 0) << err_.str();
   EXPECT_EQ(Pages(dir_ / "large-reversed.pdf")[1].substr(0, 20), "[ 0 0 40000 40000 ] ");
 

@@ -245,6 +245,27 @@ TEST_F(DuplicatePages, ACopyKeepsBoxesPresentationContentAndAnnotations) {
   EXPECT_TRUE(testing_support::PagesRenderAlike(in, 0, out, 0, {}, "duplicate-rich-source"));
 }
 
+// Page arithmetic holds ±32767 points; beyond it (the command line refuses
+// such a document) the copy's boxes stay at the limit, never wrap around.
+TEST_F(DuplicatePages, BoxesBeyondPageArithmeticStayAtItsLimit) {
+  fixtures::Document fixture;
+  fixture.AddPage({0, 0, 300, 84751}).CropBox({0, 0, 300, 84751}).Content("0 0 1 rg 20 20 100 100 re f");
+  const fs::path in = dir_ / "tall.pdf";
+  fixture.Write(in);
+  ASSERT_TRUE(doc_.OpenFile(in.string()));
+  ASSERT_TRUE(doc_.DuplicatePage(0, 0));
+  const fs::path out = Save("tall-duplicated.pdf");
+
+  QPDF qpdf;
+  qpdf.processFile(out.c_str());
+  std::vector<QPDFObjectHandle> pages = qpdf.getAllPages();
+  ASSERT_EQ(pages.size(), 2U);
+  const std::vector<double> media = Numbers(pages[1].getKey("/MediaBox"));
+  ASSERT_EQ(media.size(), 4U);
+  EXPECT_GT(media[3], 32767);
+  EXPECT_EQ(Numbers(pages[1].getKey("/CropBox")), media);
+}
+
 TEST_F(DuplicatePages, CopiesMadeByTheEngineRenderLikeTheirSources) {
   fixtures::Document doc;
   doc.AddPage({0, 0, 300, 200})

@@ -69,7 +69,7 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
        "Insert NumCopies copies of the selected pages, behind each page (DuplicateMode=0) or after the last page "
        "(DuplicateMode=1).",
        "Duplicate", RangeKeys({"PageSubset", "NumCopies", "DuplicateMode"}), &DuplicatePageRange,
-       &EditSettingsInDialog<CDlgDuplicatePages>, true},
+       &EditSettingsInDialog<CDlgDuplicatePages>, true, true},
       {"reverse-pages", "KRVO_LeaforaReversePageOrderCommand", "Reverse Page Order", "Reverse Page Order",
        "Reverse the order of all pages, or of one range of pages.", "Reverse", RangeKeys({}), &ReversePageOrder,
        &EditSettingsInDialog<CDlgReversePageOrder>, true},
@@ -123,6 +123,7 @@ const std::vector<CommandDeclaration>& CommandDeclarations() {
         "Text.MCTag"},
        &InsertBlankPages,
        &EditSettingsInDialog<CDlgInsertBlankPages>,
+       true,
        true},
       {"scale-to-margins", "KRVO_LeaforaScaleToMarginsCommand", "Scale To Margins", "Scale To Margins",
        "Scale and move the content of each page into the area its margins leave inside the media box.", "ScaleToMargin",

@@ -66,7 +66,7 @@ struct CommandDeclaration {
   plugin::SettingsEngine engine;
   plugin::SettingsEditor editor;  // the command's dialog, or nullptr when it has none
   bool reordersPages = false;     // needs the permission to assemble pages
-  bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point)
+  bool usesPageGeometry = false;  // computes with page boxes (16.16 fixed point), or makes pages of their size
   bool scalesContent = false;     // scales content by ScaleX about a point of the page
   // The alert when the engine fails; the program-error alert when null.
   const char* failureAlert = nullptr;

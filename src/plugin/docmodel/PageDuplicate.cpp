@@ -56,8 +56,8 @@ bool CopyPageFrom(CAcrobatPage& target, CAcrobatPage& source, const ASFixedRect&
   if (!source.GetMediaBox(sourceMedia)) {
     return false;
   }
-  const ASFixed dx = sourceMedia.left - reference.left;
-  const ASFixed dy = sourceMedia.bottom - reference.bottom;
+  const ASFixed dx = MovedBy(sourceMedia.left, reference.left, 0);
+  const ASFixed dy = MovedBy(sourceMedia.bottom, reference.bottom, 0);
   if (!target.CopyContentFrom(source)) {
     return false;
   }
@@ -66,9 +66,10 @@ bool CopyPageFrom(CAcrobatPage& target, CAcrobatPage& source, const ASFixedRect&
   if (adjustCropBox) {
     ASFixedRect sourceCrop;
     source.GetCropBox(sourceCrop);
-    target.SetCropBox({media.left + sourceCrop.left - sourceMedia.left, media.top + sourceCrop.top - sourceMedia.top,
-                       media.right + sourceCrop.right - sourceMedia.right,
-                       media.bottom + sourceCrop.bottom - sourceMedia.bottom});
+    target.SetCropBox({MovedBy(sourceCrop.left, sourceMedia.left, media.left),
+                       MovedBy(sourceCrop.top, sourceMedia.top, media.top),
+                       MovedBy(sourceCrop.right, sourceMedia.right, media.right),
+                       MovedBy(sourceCrop.bottom, sourceMedia.bottom, media.bottom)});
   }
   // The copied stream already is the target's content: only a move needs the
   // content model written back.

@@ -64,6 +64,10 @@ void OffsetRect(ASFixedRect& r, ASFixed dx, ASFixed dy) {
   r.bottom = Saturate(static_cast<std::int64_t>(r.bottom) + dy);
 }
 
+ASFixed MovedBy(ASFixed value, ASFixed from, ASFixed to) {
+  return Saturate(static_cast<std::int64_t>(value) + to - from);
+}
+
 void ScaleRect(ASFixedRect& r, double sx, double sy) {
   r.left = host::FloatToFixed(ToDouble(r.left) * sx);
   r.right = host::FloatToFixed(ToDouble(r.right) * sx);

@@ -25,6 +25,8 @@ void UnionRect(const ASFixedRect& a, const ASFixedRect& b, ASFixedRect& out);
 bool RectsIntersect(const ASFixedRect& a, const ASFixedRect& b);
 bool RectInside(const ASFixedRect& inner, const ASFixedRect& outer);
 void OffsetRect(ASFixedRect& r, ASFixed dx, ASFixed dy);
+// value + to - from: where `value` goes when `from` moves to `to`.
+ASFixed MovedBy(ASFixed value, ASFixed from, ASFixed to);
 void ScaleRect(ASFixedRect& r, double sx, double sy);
 // Halves across the longer side: lower then upper half of a tall rectangle, left
 // then right half otherwise.
