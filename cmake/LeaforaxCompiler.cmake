@@ -4,8 +4,15 @@ set(LEAFORAX_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
 
+# Backtraces and sanitizer reports still name the file and line of each frame;
+# what goes is variables and types for a debugger. CI builds this way.
+if(LEAFORAX_LINE_TABLES)
+  add_compile_options(-g1)
+endif()
+
 if(LEAFORAX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  # -O1, as the sanitizers advise: reports as exact, builds about a third faster.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   # GCC's flow analysis sees sanitizer instrumentation as uninitialised reads
