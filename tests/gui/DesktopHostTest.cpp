@@ -535,15 +535,16 @@ private slots:
 
     QString text;
     QString details;
+    const auto readAlert = [&](QWidget* box) {
+      auto* alert = qobject_cast<QMessageBox*>(box);
+      QVERIFY(alert != nullptr);
+      text = alert->text();
+      details = alert->detailedText();
+      alert->accept();
+    };
     gui_test::OnNextModal([&](QWidget* dialog) {
       QVERIFY(gui_test::ClickButton(dialog, "OK"));
-      gui_test::OnNextModal([&](QWidget* box) {
-        auto* alert = qobject_cast<QMessageBox*>(box);
-        QVERIFY(alert != nullptr);
-        text = alert->text();
-        details = alert->detailedText();
-        alert->accept();
-      });
+      gui_test::OnNextModal(readAlert);
     });
     window->Plugins().ActionNamed("KRVO:LeaforaScale")->trigger();
     QCOMPARE(text, QString("Program error. Operation did not complete succesefully."));
@@ -556,13 +557,7 @@ private slots:
 
     // The next command starts with nothing to tell: its alert has no details.
     text.clear();
-    gui_test::OnNextModal([&](QWidget* box) {
-      auto* alert = qobject_cast<QMessageBox*>(box);
-      QVERIFY(alert != nullptr);
-      text = alert->text();
-      details = alert->detailedText();
-      alert->accept();
-    });
+    gui_test::OnNextModal(readAlert);
     host.RunCommand([&host] { host.View().Alert("Something to say."); });
     QCOMPARE(text, QString("Something to say."));
     QVERIFY(details.isEmpty());
