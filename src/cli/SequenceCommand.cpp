@@ -168,7 +168,15 @@ int ProcessDocument(pdf::HeadlessHost& host, pdf::BatchHost& batch, const Sequen
       if (declaration != nullptr && !PagesOperationProblem(*declaration)) {
         hint = FailureHint{host.PDModel().GetNumPages(doc), FailureHint::Form::kStepRange};
       }
-      PrintCause(err, "leaforax: " + input + ": ", failed != nullptr ? CauseOf(*failed) : std::nullopt, hint);
+      std::optional<FailureCause> cause = failed != nullptr ? CauseOf(*failed) : std::nullopt;
+      if (!cause && declaration != nullptr) {
+        // The page count the step found, which the earlier steps decided.
+        if (auto problem = PageCountProblem(*declaration, plan.steps[outcomes.size() - 1].second,
+                                            host.PDModel().GetNumPages(doc))) {
+          cause = FailureCause{std::move(*problem), std::nullopt};
+        }
+      }
+      PrintCause(err, "leaforax: " + input + ": ", cause, hint);
       return 1;
     }
     host.PDModel().SaveDoc(doc, output.string());

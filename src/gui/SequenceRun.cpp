@@ -1,5 +1,6 @@
 #include "gui/SequenceRun.h"
 
+#include "batch/CommandDeclarations.h"
 #include "gui/DesktopHost.h"
 #include "host/Batch.h"
 #include "host/DocCloser.h"
@@ -7,6 +8,7 @@
 #include "host/OutputFiles.h"
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessView.h"
+#include "settings/OperationSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,7 +183,7 @@ std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::
     const std::vector<pdf::StepOutcome> outcomes = host_.Batch().RunSequence(sequence_, doc, options);
     if (outcomes.size() != sequence_.steps.size() ||
         !std::ranges::all_of(outcomes, [](const pdf::StepOutcome& outcome) { return outcome.Succeeded(); })) {
-      return StepFailure(outcomes);
+      return StepFailure(outcomes, model.GetNumPages(doc));
     }
     // The engine writes a temporary file beside the output and renames it into place.
     model.SaveDoc(doc, output);
@@ -191,12 +193,21 @@ std::optional<QString> SequenceRun::RunOne(const std::string& input, const std::
   return std::nullopt;
 }
 
-QString SequenceRun::StepFailure(const std::vector<pdf::StepOutcome>& outcomes) const {
+QString SequenceRun::StepFailure(const std::vector<pdf::StepOutcome>& outcomes, int pageCount) const {
   if (outcomes.empty()) {
     return tr("The sequence did not run.");
   }
   const pdf::StepOutcome& failed = outcomes.back();
   QString why = Text(failed.message);
+  const CommandDeclaration* declaration = FindCommandDeclaration(failed.command);
+  if (why.isEmpty() && declaration != nullptr && declaration->record == nullptr) {
+    // The settings as the step read them: its parameters over a new record.
+    OperationSettings settings;
+    if (const std::optional<host::ParamDict>& params = sequence_.steps[outcomes.size() - 1].params) {
+      settings.ReadFromDict(&*params);
+    }
+    why = Text(PageCountProblem(*declaration, settings, pageCount).value_or(std::string()));
+  }
   if (why.isEmpty() && failed.errorCode) {
     why = tr("host error %1").arg(*failed.errorCode);
   } else if (why.isEmpty() && failed.status != host::kCommandDone) {

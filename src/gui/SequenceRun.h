@@ -64,7 +64,8 @@ signals:
 private:
   // The result of one document: empty when it was written, else why not.
   std::optional<QString> RunOne(const std::string& input, const std::string& output, pdf::ProgressSink& progress);
-  QString StepFailure(const std::vector<pdf::StepOutcome>& outcomes) const;
+  // Why the last of `outcomes` failed, on a document of `pageCount` pages by then.
+  QString StepFailure(const std::vector<pdf::StepOutcome>& outcomes, int pageCount) const;
 
   DesktopHost& host_;
   pdf::BatchSequence sequence_;

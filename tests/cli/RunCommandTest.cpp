@@ -356,6 +356,69 @@ TEST_F(RunCommand, AFailureNamesThePageItsCauseAndTheRunsThatLeaveItOut) {
   EXPECT_FALSE(fs::exists(dir_ / "done" / "undecodable.pdf"));
 }
 
+// A step that found nothing to do on the document as the earlier steps left it
+// says why after the alert.
+TEST_F(RunCommand, ASequenceStepThatFindsNoPagesSaysWhy) {
+  const fs::path in = dir_ / "three.pdf";
+  fixtures::WriteRawPdf(in, fixtures::RawPagesOneDrawing(3, 0, fixtures::RawStream("0 0 1 rg 20 20 100 100 re f")));
+  struct Case {
+    const char* name;
+    const char* steps;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"beyond", R"({"command": "scale-content", "Params": {"PageSelection": 2, "StartPage": 3, "LastPage": 4}})",
+       "step 1 (KRVO_LeaforaScaleCommand): Program error. Operation did not complete succesefully.; nothing written\n"
+       "its page range begins at page 4, after the last page (the document has 3 pages at this step)\n"},
+      // The first step doubles the pages: the count is the one the step found.
+      {"after-an-earlier-step",
+       R"({"command": "duplicate-pages", "Params": {"NumCopies": 1}},
+          {"command": "scale-content", "Params": {"PageSelection": 2, "StartPage": 6, "LastPage": 7}})",
+       "step 2 (KRVO_LeaforaScaleCommand): Program error. Operation did not complete succesefully.; nothing "
+       "written\nits page range begins at page 7, after the last page (the document has 6 pages at this step)\n"},
+      {"refused-for-the-count",
+       R"({"command": "move-pages", "Params": {"StartPage": 0, "LastPage": 2, "InsertAfter": 1}})",
+       "step 1 (KRVO_LeaforaMovePagesCommand): Can't move pages according to current settings. Operation did not "
+       "complete succesefully.; nothing written\nDestination page number is inside the page range (1 - 3) that you "
+       "want to move.\nCan't move pages according to the current settings.\nPlease select a different destination "
+       "page.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path sequenceFile = dir_ / (std::string(c.name) + ".json");
+    std::ofstream(sequenceFile) << R"({"steps": [)" << c.steps << "]}";
+    cli::SequenceOptions options;
+    options.sequenceFile = sequenceFile.string();
+    options.inputs = {in.string()};
+    options.outDir = (dir_ / c.name).string();
+    options.quiet = true;
+    err_.str("");
+    EXPECT_EQ(cli::RunSequence(session_.host, session_.host.Batch(), options, err_), 1);
+    const std::string prefix = "leaforax: " + in.string() + ": ";
+    std::string expected;
+    std::istringstream said(c.said);
+    for (std::string line; std::getline(said, line);) {
+      // Every line but the continuations of the multi-line refusal.
+      const bool continues =
+          line.starts_with("Can't move pages according to the current") || line.starts_with("Please");
+      expected += (continues ? "" : prefix) + line + "\n";
+    }
+    EXPECT_EQ(err_.str(), expected);
+    EXPECT_FALSE(fs::exists(dir_ / c.name / "three.pdf"));
+
+    // The program's own log says it after the step's name.
+    const fs::path config = dir_ / (std::string(c.name) + "-config");
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' '" +
+                                testing_support::LeaforaxProgram().string() + "' sequence -q '" +
+                                sequenceFile.string() + "' '" + in.string() + "' --out-dir '" +
+                                (dir_ / c.name).string() + "' 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    const std::string cause = c.said.substr(c.said.find('\n') + 1);
+    const std::string log = testing_support::FileBytes(config / "Korvello" / "Leaforax" / "Leafora.log");
+    EXPECT_NE(log.find(" did not complete: " + cause.substr(0, cause.find('\n'))), std::string::npos) << log;
+  }
+}
+
 // The runs that leave one page out, from either end and the middle.
 TEST(FailureReport, PagesWithoutOnePage) {
   struct Case {

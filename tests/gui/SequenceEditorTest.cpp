@@ -604,7 +604,8 @@ private slots:
     const QStringList lines = summary.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), QString("2 written, 4 failed."));
     QCOMPARE(lines.value(1), Q(in / "b-short.pdf") + ":");
-    QCOMPARE(lines.value(2), QString("step 2 (Scale Page Content): the command reported that it did not complete"));
+    QCOMPARE(lines.value(2), QString("step 2 (Scale Page Content): its page range begins at page 6, after the last "
+                                     "page (the document has 2 pages at this step)"));
     QCOMPARE(lines.value(3), Q(in / "d-broken.pdf") + ":");
     QVERIFY2(!lines.value(4).isEmpty(), qPrintable(summary));
     QCOMPARE(lines.value(5), Q(in / "e-locked.pdf") + ":");

@@ -19,6 +19,7 @@ public:
   explicit CSettingsBatchCommand(const CommandDeclaration& declaration)
       : CBatchCommand(declaration.editor != nullptr || declaration.record != nullptr ? Dialog::kOffered
                                                                                      : Dialog::kNone),
+        declaration_(declaration),
         engine_(declaration.engine),
         editor_(declaration.editor),
         record_(declaration.record) {
@@ -76,7 +77,17 @@ public:
     return engine_(settings, wrapper);
   }
 
+  std::string FailureCause(const host::ParamDict& params, host::PDDoc doc) override {
+    if (record_ != nullptr) {
+      return {};
+    }
+    OperationSettings settings;
+    settings.ReadFromDict(&params);
+    return PageCountProblem(declaration_, settings, CAcrobatDoc(doc, false).GetPageCount()).value_or(std::string());
+  }
+
 private:
+  const CommandDeclaration& declaration_;
   plugin::SettingsEngine engine_;
   plugin::SettingsEditor editor_;
   const SettingsRecordForm* record_;

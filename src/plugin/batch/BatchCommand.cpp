@@ -268,7 +268,7 @@ int CBatchCommand::Work(host::AVCommand step) {
         // The sequence goes on whatever the operation answered; the step keeps
         // the answer for hosts that report it.
         if (!succeeded) {
-          plugin::LogFailure(name_ + " did not complete:");
+          plugin::LogFailure(name_ + " did not complete:", FailureCause(params, doc));
         }
         batch.RecordStepResult(step, succeeded);
         RestoreSavedCursor(step);
@@ -296,6 +296,10 @@ bool CBatchCommand::ValidateParams(const host::ParamDict& /*params*/) {
 }
 
 void CBatchCommand::DescribeParams(const host::ParamDict& /*params*/, host::ParamDict& /*description*/) {}
+
+std::string CBatchCommand::FailureCause(const host::ParamDict& /*params*/, host::PDDoc /*doc*/) {
+  return {};
+}
 
 bool CBatchCommand::BuildDefaults() {
   return host::Guarded(

@@ -51,6 +51,9 @@ public:
   // Answers the operation's own result.
   virtual bool RunOnDocument(host::AVCommand step, host::PDDoc doc, const host::ParamDict& params,
                              const host::ProgressMonitor* monitor) = 0;
+  // Why the operation, having failed without a host error, found nothing to
+  // do on `doc` with `params`, when its settings say; empty otherwise.
+  virtual std::string FailureCause(const host::ParamDict& params, host::PDDoc doc);
 
   const std::string& Name() const { return name_; }
   const std::string& Title() const { return title_; }

@@ -28,6 +28,7 @@
 #include "ops/transform/ScalePageContent.h"
 #include "ops/transform/ScaleToMargins.h"
 #include "ops/transform/ShiftPageContent.h"
+#include "settings/PageSelection.h"
 
 #include <algorithm>
 
@@ -207,6 +208,25 @@ const CommandDeclaration* FindCommandDeclaration(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+std::optional<std::string> PageCountProblem(const CommandDeclaration& operation, const OperationSettings& settings,
+                                            int pageCount) {
+  const auto reads = [&](std::string_view key) {
+    return std::ranges::find(operation.keys, key) != operation.keys.end();
+  };
+  // Move Pages reads its range whatever PageSelection says.
+  const bool ranged = reads("StartPage") && reads("LastPage") &&
+                      (!reads("PageSelection") || settings.PageSelection == kSelectPageRange);
+  if (operation.record == nullptr && ranged && settings.StartPage >= pageCount) {
+    return "its page range begins at page " + std::to_string(static_cast<long long>(settings.StartPage) + 1) +
+           ", after the last page (the document has " + std::to_string(pageCount) +
+           (pageCount == 1 ? " page" : " pages") + " at this step)";
+  }
+  if (operation.settingsProblem != nullptr) {
+    return operation.settingsProblem(settings, pageCount);
+  }
+  return std::nullopt;
 }
 
 namespace plugin {

@@ -88,6 +88,13 @@ const std::vector<CommandDeclaration>& CommandDeclarations();
 // By short name or by registered batch name; nullptr when there is none.
 const CommandDeclaration* FindCommandDeclaration(std::string_view name);
 
+// Why `operation` with `settings` finds nothing to do on a document of
+// `pageCount` pages: its page range begins after the last page, or it refuses
+// the settings for so many pages. In a sequence the earlier steps decide the
+// page count, so a host asks this once a step has failed without saying why.
+std::optional<std::string> PageCountProblem(const CommandDeclaration& operation, const OperationSettings& settings,
+                                            int pageCount);
+
 namespace plugin {
 // The menu path of a declared command (RunSettingsCommand with its section,
 // dialog and engine, or its record's own); nothing when `runName` is not declared.

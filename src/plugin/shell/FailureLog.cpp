@@ -15,14 +15,15 @@ void ForgetRaisedError() {
       false);
 }
 
-void LogFailure(const std::string& what) {
+void LogFailure(const std::string& what, const std::string& otherwise) {
   const std::string cause = host::Guarded(
       [] {
         const std::optional<host::HostError> raised = Core().LastRaisedError();
         return raised ? raised->Message() : std::string();
       },
       std::string());
-  TheApp().Log().Entry(cause.empty() ? what : what + " " + cause);
+  const std::string& why = cause.empty() ? otherwise : cause;
+  TheApp().Log().Entry(why.empty() ? what : what + " " + why);
 }
 
 void AlertFailure(const char* alert) {

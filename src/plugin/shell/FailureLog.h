@@ -8,8 +8,8 @@ namespace plugin {
 void ForgetRaisedError();
 // Logs that an operation failed: `what` failed, then the host's reason when
 // a host call raised one on the way ("page N: ..."), which the alert the user
-// sees does not say.
-void LogFailure(const std::string& what);
+// sees does not say, or else `otherwise` (the operation's own reason, if any).
+void LogFailure(const std::string& what, const std::string& otherwise = {});
 // Logs the failure, then shows `alert`, the operation's failure alert.
 void AlertFailure(const char* alert);
 
