@@ -1,5 +1,6 @@
 #include "cli/InfoCommand.h"
 
+#include "host/DocCloser.h"
 #include "host/HostError.h"
 #include "host/PDModel.h"
 #include "pdf/Document.h"
@@ -49,22 +50,12 @@ struct DocumentFacts {
 class OpenDocument {
 public:
   OpenDocument(host::PDModelTable& model, const std::string& path, const std::optional<std::string>& password)
-      : model_(model), doc_(model.OpenDoc(path, password)) {}
-  ~OpenDocument() {
-    host::Guarded(
-        [this] {
-          model_.CloseDoc(doc_);
-          return true;
-        },
-        false);
-  }
-  OpenDocument(const OpenDocument&) = delete;
-  OpenDocument& operator=(const OpenDocument&) = delete;
+      : doc_(model.OpenDoc(path, password)), closer_(model, doc_) {}
   host::PDDoc Get() const { return doc_; }
 
 private:
-  host::PDModelTable& model_;
   host::PDDoc doc_;
+  host::DocCloser closer_;
 };
 
 BoxFact ReadBox(QPDFObjectHandle entry) {

@@ -8,7 +8,6 @@
 #include "host/OutputFiles.h"
 #include "pdf/BatchHost.h"
 #include "pdf/HeadlessView.h"
-#include "settings/OperationSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,13 +199,9 @@ QString SequenceRun::StepFailure(const std::vector<pdf::StepOutcome>& outcomes, 
   const pdf::StepOutcome& failed = outcomes.back();
   QString why = Text(failed.message);
   const CommandDeclaration* declaration = FindCommandDeclaration(failed.command);
-  if (why.isEmpty() && declaration != nullptr && declaration->record == nullptr) {
-    // The settings as the step read them: its parameters over a new record.
-    OperationSettings settings;
-    if (const std::optional<host::ParamDict>& params = sequence_.steps[outcomes.size() - 1].params) {
-      settings.ReadFromDict(&*params);
-    }
-    why = Text(PageCountProblem(*declaration, settings, pageCount).value_or(std::string()));
+  if (why.isEmpty() && declaration != nullptr) {
+    const std::optional<host::ParamDict>& params = sequence_.steps[outcomes.size() - 1].params;
+    why = Text(PageCountProblem(*declaration, params.value_or(host::ParamDict()), pageCount).value_or(std::string()));
   }
   if (why.isEmpty() && failed.errorCode) {
     why = tr("host error %1").arg(*failed.errorCode);

@@ -78,12 +78,7 @@ public:
   }
 
   std::string FailureCause(const host::ParamDict& params, host::PDDoc doc) override {
-    if (record_ != nullptr) {
-      return {};
-    }
-    OperationSettings settings;
-    settings.ReadFromDict(&params);
-    return PageCountProblem(declaration_, settings, CAcrobatDoc(doc, false).GetPageCount()).value_or(std::string());
+    return PageCountProblem(declaration_, params, CAcrobatDoc(doc, false).GetPageCount()).value_or(std::string());
   }
 
 private:

@@ -229,6 +229,16 @@ std::optional<std::string> PageCountProblem(const CommandDeclaration& operation,
   return std::nullopt;
 }
 
+std::optional<std::string> PageCountProblem(const CommandDeclaration& operation, const host::ParamDict& params,
+                                            int pageCount) {
+  if (operation.record != nullptr) {
+    return std::nullopt;
+  }
+  OperationSettings settings;
+  settings.ReadFromDict(&params);
+  return PageCountProblem(operation, settings, pageCount);
+}
+
 namespace plugin {
 
 void RunDeclaredCommand(std::string_view runName) {

@@ -94,6 +94,10 @@ const CommandDeclaration* FindCommandDeclaration(std::string_view name);
 // page count, so a host asks this once a step has failed without saying why.
 std::optional<std::string> PageCountProblem(const CommandDeclaration& operation, const OperationSettings& settings,
                                             int pageCount);
+// The same for a step's parameters (its settings read over a new record);
+// nothing for a command with a record of its own.
+std::optional<std::string> PageCountProblem(const CommandDeclaration& operation, const host::ParamDict& params,
+                                            int pageCount);
 
 namespace plugin {
 // The menu path of a declared command (RunSettingsCommand with its section,
