@@ -278,6 +278,8 @@ TEST_F(CaughtRun, WorkersDieWithTheRunAndTakeTheirTemporaryFilesAlong) {
 
 // What ssh does for GNU parallel, on this machine: the command runs in
 // `home`, the remote user's home folder, and rsync reaches it the same way.
+// Like sshd, it sets HOME and SHELL for the login: parallel's remote wrapper
+// runs each job with $SHELL, and the test's own environment may have none.
 void WriteStandInSsh(const fs::path& script, const fs::path& home) {
   std::ofstream(script) << "#!/bin/sh\n"
                            "# ssh [options] host [--] command...\n"
@@ -286,8 +288,9 @@ void WriteStandInSsh(const fs::path& script, const fs::path& home) {
                            "done\n"
                            "shift\n"
                            "[ \"$1\" = -- ] && shift\n"
-                           "cd '"
-                        << home.string() << "' || exit 255\nexec sh -c \"$*\"\n";
+                           "HOME='"
+                        << home.string()
+                        << "' SHELL=/bin/sh\nexport HOME SHELL\ncd \"$HOME\" || exit 255\nexec sh -c \"$*\"\n";
   fs::permissions(script, fs::perms::owner_all);
 }
 
